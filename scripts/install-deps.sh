@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package that building, testing and running quovane need.
+set -euo pipefail
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config qt6-base-dev libudev-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev
+  # boot loader files that ship beside the program, and the tools the helpers run
+  syslinux syslinux-common extlinux mtools dosfstools fdisk
+  # test images, other readers to check what we write, and QEMU to boot it
+  xorriso genisoimage isolinux p7zip-full libarchive-tools libcdio-utils dumpet
+  qemu-system-x86 xvfb xauth
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
