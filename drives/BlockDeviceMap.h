@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/MountTable.h"
+
+// One block device as sysfs shows it.
+struct sBlockDevice {
+    std::string name;          // "sdb1"
+    uint32_t major = 0;
+    uint32_t minor = 0;
+    std::string sysPath;       // resolved, relative to the sysfs root: "devices/.../block/sdb/sdb1"
+    bool isPartition = false;
+    std::string diskName;      // the disk it belongs to ("sdb"); its own name for a whole disk
+    std::string diskPath;      // the disk's resolved sysfs path
+};
+
+// The system's block devices, read once from sysfs (class/block), so that one search
+// sees one consistent picture.
+class cBlockDeviceMap {
+public:
+    void Load();
+
+    const sBlockDevice* ByNumber(uint32_t major, uint32_t minor) const;
+    const sBlockDevice* ByName(std::string_view name) const;
+    // The device a mounted file system lives on: by its device number, else (for
+    // file systems that report a device number of their own, such as btrfs) by its source.
+    const sBlockDevice* OfMount(const platform::sMountEntry& mount) const;
+
+    // The disks that a device lives on in the end, through device-mapper, md and
+    // other stacked devices; the device's own disk included.
+    void CollectUnderlyingDisks(std::string_view name, std::set<std::string>& disks) const;
+
+private:
+    void Collect(std::string_view name, std::set<std::string>& disks, int depth) const;
+
+    std::vector<sBlockDevice> m_devices;
+};

@@ -1,0 +1,132 @@
+#include "platform/MountTable.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "platform/ErrnoToWin32.h"
+#include "platform/SystemPaths.h"
+
+namespace platform {
+namespace {
+
+std::vector<std::string_view> SplitFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    size_t pos = 0;
+    while (pos < line.size()) {
+        while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+        size_t end = pos;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
+        if (end > pos) fields.push_back(line.substr(pos, end - pos));
+        pos = end;
+    }
+    return fields;
+}
+
+// The kernel writes space, tab, newline and backslash in paths as \ooo.
+std::string DecodeOctalEscapes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size()) {
+            unsigned value = 0;
+            bool octal = true;
+            for (size_t k = 1; k <= 3; ++k) {
+                char c = text[i + k];
+                if (c < '0' || c > '7') { octal = false; break; }
+                value = value * 8 + static_cast<unsigned>(c - '0');
+            }
+            if (octal && value < 256) {
+                out.push_back(static_cast<char>(value));
+                i += 3;
+                continue;
+            }
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+bool ParseDeviceNumber(std::string_view text, uint32_t& major, uint32_t& minor) {
+    size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return false;
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    auto first = std::from_chars(begin, begin + colon, major);
+    if (first.ec != std::errc() || first.ptr != begin + colon) return false;
+    auto second = std::from_chars(begin + colon + 1, end, minor);
+    return second.ec == std::errc() && second.ptr == end;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& text, uint32_t& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = ErrnoToWin32(errno);
+        return false;
+    }
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    error = 0;
+    return true;
+}
+
+}  // namespace
+
+std::vector<sMountEntry> ParseMountInfo(std::string_view text) {
+    std::vector<sMountEntry> entries;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::vector<std::string_view> fields = SplitFields(text.substr(pos, end - pos));
+        pos = end + 1;
+        // id parent major:minor root mount-point options [optional...] - type source super-options
+        size_t separator = 6;
+        while (separator < fields.size() && fields[separator] != "-") ++separator;
+        if (fields.size() < 6 || separator + 1 >= fields.size()) continue;
+        sMountEntry entry;
+        if (!ParseDeviceNumber(fields[2], entry.major, entry.minor)) continue;
+        entry.root = DecodeOctalEscapes(fields[3]);
+        entry.mountPoint = DecodeOctalEscapes(fields[4]);
+        entry.fsType = DecodeOctalEscapes(fields[separator + 1]);
+        if (separator + 2 < fields.size()) entry.source = DecodeOctalEscapes(fields[separator + 2]);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+bool ReadMountTable(std::vector<sMountEntry>& entries, uint32_t& error) {
+    std::string text;
+    if (!ReadWholeFile(MountInfoPath(), text, error)) return false;
+    entries = ParseMountInfo(text);
+    return true;
+}
+
+std::string SwapsPath() {
+    const char* value = std::getenv("QUOVANE_SWAPS");
+    return (value && *value) ? std::string(value) : std::string("/proc/swaps");
+}
+
+std::vector<sSwapArea> ReadSwapAreas() {
+    std::vector<sSwapArea> areas;
+    std::string text;
+    uint32_t error = 0;
+    if (!ReadWholeFile(SwapsPath(), text, error)) return areas;
+    std::istringstream lines(text);
+    std::string line;
+    bool header = true;
+    while (std::getline(lines, line)) {
+        if (header) {  // "Filename Type Size Used Priority"
+            header = false;
+            continue;
+        }
+        std::vector<std::string_view> fields = SplitFields(line);
+        if (fields.size() < 2) continue;
+        areas.push_back({DecodeOctalEscapes(fields[0]), fields[1] == "file"});
+    }
+    return areas;
+}
+
+}  // namespace platform
