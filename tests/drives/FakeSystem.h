@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A made-up machine for the drive search: a sysfs tree shaped like the kernel's
+// (relative links from class/block into devices/, subsystem links into bus/), a
+// mountinfo file, a swaps file and a /dev folder whose device nodes are plain
+// files. It points QUOVANE_SYSFS, QUOVANE_MOUNTINFO, QUOVANE_SWAPS and QUOVANE_DEV
+// at itself for its lifetime.
+class cFakeSystem {
+public:
+    enum class enBus { kUsb, kSata };
+
+    struct sDisk {
+        std::string name;                 // "sdb"
+        enBus bus = enBus::kUsb;
+        bool removable = true;
+        const char* vendor = "Generic ";  // nullptr: the attribute is missing
+        const char* model = "Flash Disk      ";
+        uint64_t sectors = 0;             // of the whole disk
+        std::vector<uint64_t> partitions; // sectors of sdX1, sdX2, ...
+    };
+
+    cFakeSystem();
+    ~cFakeSystem();
+    cFakeSystem(const cFakeSystem&) = delete;
+    cFakeSystem& operator=(const cFakeSystem&) = delete;
+
+    void AddDisk(const sDisk& disk);
+    // A device-mapper device (dm-N) stacked on the given devices.
+    void AddMappedDevice(const std::string& name, const std::vector<std::string>& lower);
+
+    // Adds a line to mountinfo for a device added before; the mount point is written
+    // with the kernel's octal escapes.
+    void Mount(const std::string& device, const std::string& mountPoint,
+               const std::string& root = "/");
+    void AddSwap(const std::string& device);
+
+    void RemoveDeviceNode(const std::string& name);
+    void ReplaceDeviceNodeWithFolder(const std::string& name);
+
+    const std::filesystem::path& Folder() const { return m_folder; }
+
+private:
+    struct sDeviceNumber { std::string name; uint32_t major; uint32_t minor; };
+    void AddBlockDevice(const std::string& sysPath, const std::string& name, uint32_t major,
+                        uint32_t minor, uint64_t sectors);
+    const sDeviceNumber& NumberOf(const std::string& name) const;
+
+    std::filesystem::path m_folder;
+    std::vector<sDeviceNumber> m_numbers;
+    int m_nextHost = 0;
+    int m_nextMountId = 100;
+    uint32_t m_nextDiskMinor = 0;
+    uint32_t m_nextDmMinor = 0;
+};
