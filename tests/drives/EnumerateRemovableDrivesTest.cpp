@@ -117,6 +117,21 @@ const sScenario kScenarios[] = {
      },
      {{1, "/media/user/NONAME/", "", "", 2046000 * kSector}}},
 
+    {"vendor text in Latin-1 is shown as the same letters",
+     [](cFakeSystem& sys) {
+         sys.AddDisk({.name = "sdb", .vendor = "Ger\xe4t  ", .model = "Stick", .sectors = 2000000,
+                      .partitions = {1999000}});
+         sys.Mount("sdb1", "/media/s");
+     },
+     {{1, "/media/s/", "Ger\u00e4t  ", "Stick", 1999000 * kSector}}},
+
+    {"a file system that names its own device number is found by its source",
+     [](cFakeSystem& sys) {
+         sys.AddDisk({.name = "sdb", .sectors = 2000000, .partitions = {1999000}});
+         sys.MountWithDeviceNumber("sdb1", "/media/btrfs", 0, 47);
+     },
+     {{1, "/media/btrfs/", "Generic ", "Flash Disk      ", 1999000 * kSector}}},
+
     {"two sticks come in ascending root-path order whatever the mount order",
      [](cFakeSystem& sys) {
          sys.AddDisk({.name = "sdb", .vendor = "Kingston", .model = "DataTraveler 3.0",

@@ -144,6 +144,14 @@ void cFakeSystem::Mount(const std::string& device, const std::string& mountPoint
                    device + " rw,fmask=0022,dmask=0022,codepage=437,iocharset=ascii\n");
 }
 
+void cFakeSystem::MountWithDeviceNumber(const std::string& device, const std::string& mountPoint,
+                                        uint32_t major, uint32_t minor) {
+    AppendText(m_folder / "mountinfo",
+               std::to_string(m_nextMountId++) + " 27 " + std::to_string(major) + ":" +
+                   std::to_string(minor) + " / " + Escaped(mountPoint) + " rw,relatime - btrfs /dev/" +
+                   device + " rw,subvol=/\n");
+}
+
 void cFakeSystem::AddSwap(const std::string& device) {
     AppendText(m_folder / "swaps", "/dev/" + device + "\tpartition\t1048572\t0\t-2\n");
 }

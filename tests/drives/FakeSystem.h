@@ -36,6 +36,9 @@ public:
     // with the kernel's octal escapes.
     void Mount(const std::string& device, const std::string& mountPoint,
                const std::string& root = "/");
+    // A mount whose device number is the file system's own (btrfs does this).
+    void MountWithDeviceNumber(const std::string& device, const std::string& mountPoint,
+                               uint32_t major, uint32_t minor);
     void AddSwap(const std::string& device);
 
     void RemoveDeviceNode(const std::string& name);
