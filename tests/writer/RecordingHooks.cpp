@@ -38,14 +38,14 @@ uint32_t RecRunProcess(const cStringObj& program, const cVector<cStringObj>& arg
 
 }  // namespace
 
-cRecordingHooks::cRecordingHooks() {
+cRecordingHooks::cRecordingHooks() : m_previous(Hooks()) {
     g_log.clear();
     g_tempFailure = 0;
     m_table = {&RecMakeDirs, &RecCopyFile, &RecDeleteFile, &RecTempFile, &RecRemoveDir, &RecMoveFile, &RecRunProcess};
     InstallHooks(m_table);
 }
 
-cRecordingHooks::~cRecordingHooks() { InstallHooks(sHookTable{}); }
+cRecordingHooks::~cRecordingHooks() { InstallHooks(m_previous); }
 
 std::vector<std::string>& cRecordingHooks::Log() { return g_log; }
 uint32_t& cRecordingHooks::TempFileFailure() { return g_tempFailure; }

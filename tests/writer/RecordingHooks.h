@@ -24,4 +24,5 @@ public:
 
 private:
     sHookTable m_table;
+    sHookTable m_previous;
 };

@@ -132,7 +132,7 @@ TEST(HookRunProcess, WorkingDirectoryAndNoWait) {
 
     // Without the wait flag the hook returns once the program runs; the code stays as it was.
     exitCode = 7;
-    EXPECT_EQ(SystemRunProcess("/bin/sh", {"-c", "exit 9"}, &workingDir, &exitCode, 0), kResultOk);
+    EXPECT_EQ(SystemRunProcess("/bin/sh", {"-c", "exit 9"}, nullptr, &exitCode, 0), kResultOk);
     EXPECT_EQ(exitCode, 7u);
 }
 
