@@ -8,6 +8,16 @@
 
 #include "writer/cBrisoltDiskMgrImpl.h"
 
+// The writer's own stages, callable one at a time.
+class cStageAccess : public cBrisoltDiskMgrImpl {
+public:
+    using cBrisoltDiskMgrImpl::ActivatePartition;
+    using cBrisoltDiskMgrImpl::CheckFreeSpace;
+    using cBrisoltDiskMgrImpl::CopyImageToDrive;
+    using cBrisoltDiskMgrImpl::CopyWithProgress;
+    using cBrisoltDiskMgrImpl::RenameLiveMarker;
+};
+
 // The writer with each stage replaced by a script: a stage writes its name into
 // stages, runs its action, and returns its scripted result (0 when none). Stages named
 // in real run the writer's own code instead.
@@ -19,12 +29,6 @@ public:
     std::set<std::string> real;
     // Stands in for the copy tool: what it would have put on the stick and listed.
     std::function<void(const cStringObj& root, CreatedItems&)> buildStick;
-
-    using cBrisoltDiskMgrImpl::ActivatePartition;
-    using cBrisoltDiskMgrImpl::CheckFreeSpace;
-    using cBrisoltDiskMgrImpl::CopyImageToDrive;
-    using cBrisoltDiskMgrImpl::CopyWithProgress;
-    using cBrisoltDiskMgrImpl::RenameLiveMarker;
 
 protected:
     uint32_t CheckAndFormatDrive(iBrisoltDiskMgr::UIProxy* proxy, const cStringObj& root, int32_t* detail) override {
