@@ -88,10 +88,11 @@ uint32_t CopyFile(const std::string& source, const std::string& destination, boo
     if (::fstat(in.Get(), &st) != 0) return ErrnoToWin32(errno);
     if (S_ISDIR(st.st_mode)) return win32::kAccessDenied;
 
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+    // A link on the stick never leads the copy to a file elsewhere.
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
     if (replace) {
         struct stat existing {};
-        if (::stat(destination.c_str(), &existing) == 0) {
+        if (::lstat(destination.c_str(), &existing) == 0) {
             // Truncating the source itself would lose it.
             if (existing.st_dev == st.st_dev && existing.st_ino == st.st_ino)
                 return win32::kSharingViolation;

@@ -17,6 +17,7 @@ using CopyProgressFn = bool (*)(void* context, enCopyEvent event, uint64_t total
 // goes and flushed at the end, so that progress follows the device rather than the
 // page cache and a finished copy is on the device. A cancelled copy gives
 // kRequestAborted; a cancelled or failed copy removes its partial destination.
+// A destination that is a symbolic link is not followed: the copy fails.
 // The destination gets the default permissions, not the source's, so that a
 // read-only source does not make a read-only copy.
 uint32_t CopyFile(const std::string& source, const std::string& destination, bool replace,

@@ -69,6 +69,16 @@ TEST(CopyFile, ExistingDestinationKeptOrReplaced) {
     EXPECT_EQ(ReadText(dir / "src"), "new contents");
 }
 
+TEST(CopyFile, DoesNotFollowLinkAtDestination) {
+    cScratchDir dir;
+    WriteText(dir / "src", "new");
+    WriteText(dir / "elsewhere", "precious");
+    fs::create_symlink(dir / "elsewhere", dir / "link");
+    EXPECT_NE(platform::CopyFile(dir / "src", dir / "link", true), win32::kSuccess);
+    EXPECT_EQ(platform::CopyFile(dir / "src", dir / "link", false), win32::kFileExists);
+    EXPECT_EQ(ReadText(dir / "elsewhere"), "precious");
+}
+
 TEST(CopyFile, CopyOfReadOnlySourceIsWritable) {
     cScratchDir dir;
     WriteText(dir / "src", "x");
