@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,7 +95,9 @@ uint32_t cChildProcess::Start(const std::string& program, const std::vector<std:
     int execPipe[2];
     if (::pipe2(execPipe, O_CLOEXEC) != 0) return ErrnoToWin32(errno);
     int releasePipe[2] = {-1, -1};
-    if (mode == enStart::kSuspended && ::pipe2(releasePipe, O_CLOEXEC) != 0) {
+    // A socket rather than a pipe, so that releasing a child that died meanwhile gives
+    // an error instead of SIGPIPE.
+    if (mode == enStart::kSuspended && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, releasePipe) != 0) {
         const int error = errno;
         ::close(execPipe[0]);
         ::close(execPipe[1]);
@@ -170,7 +173,7 @@ uint32_t cChildProcess::Release() {
     if (m_pid <= 0 || m_releaseFd < 0) return win32::kGeneric;
     const char go = 1;
     ssize_t n;
-    do n = ::write(m_releaseFd, &go, 1);
+    do n = ::send(m_releaseFd, &go, 1, MSG_NOSIGNAL);
     while (n < 0 && errno == EINTR);
     const int writeErrno = errno;
     CloseFd(m_releaseFd);

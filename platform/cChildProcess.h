@@ -47,7 +47,7 @@ private:
     uint32_t ReadExecResult();
 
     pid_t m_pid = -1;
-    int m_releaseFd = -1;  // write end of the pipe a suspended child waits on
+    int m_releaseFd = -1;  // parent's end of the socket a suspended child waits on
     int m_execFd = -1;     // read end of the close-on-exec pipe that reports exec failure
 };
 

@@ -1,6 +1,7 @@
 #include "platform/cChildProcess.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -101,6 +102,19 @@ TEST(ChildProcess, SuspendedChildRunsOnlyWhenReleased) {
     EXPECT_EQ(released.Wait(exitCode), win32::kSuccess);
     EXPECT_EQ(exitCode, 3u);
     EXPECT_TRUE(fs::exists(dir / "ran"));
+}
+
+TEST(ChildProcess, ReleasingAChildThatDiedRaisesNoSignal) {
+    cChildProcess child;
+    ASSERT_EQ(child.Start("/bin/sh", {"-c", "true"}, "", enStart::kSuspended), win32::kSuccess);
+    ::kill(static_cast<pid_t>(child.Pid()), SIGKILL);
+    // The child may or may not be gone when the byte is sent; either way no signal
+    // ends this process and the child is reaped.
+    (void)child.Release();
+    uint32_t exitCode = 0;
+    if (child.Wait(exitCode) == win32::kSuccess) {
+        EXPECT_EQ(exitCode, 128u + SIGKILL);
+    }
 }
 
 TEST(ChildProcess, DetachedChildRunsOnItsOwn) {
