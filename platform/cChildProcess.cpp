@@ -29,7 +29,9 @@ uint32_t ResolveProgram(const std::string& program, std::string& resolved) {
         if (program.front() != '/') {
             char cwd[4096];
             if (!::getcwd(cwd, sizeof cwd)) return ErrnoToWin32(errno);
-            resolved = std::string(cwd) + "/" + program;
+            resolved.assign(cwd);
+            resolved.push_back('/');
+            resolved.append(program);
         }
         struct stat st {};
         if (::stat(resolved.c_str(), &st) != 0) return ErrnoToWin32(errno);
@@ -43,9 +45,9 @@ uint32_t ResolveProgram(const std::string& program, std::string& resolved) {
     while (start <= dirs.size()) {
         size_t end = dirs.find(':', start);
         if (end == std::string::npos) end = dirs.size();
-        std::string dir = dirs.substr(start, end - start);
-        if (dir.empty()) dir = ".";
-        std::string candidate = dir + "/" + program;
+        std::string candidate = end > start ? dirs.substr(start, end - start) : std::string(".");
+        candidate.push_back('/');
+        candidate.append(program);
         if (IsExecutableFile(candidate)) {
             resolved = candidate;
             return 0;
