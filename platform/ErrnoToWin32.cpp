@@ -11,6 +11,7 @@ uint32_t ErrnoToWin32(int error) {
         case 0: return win32::kSuccess;
         case ENOENT: return win32::kFileNotFound;
         case ENOTDIR: return win32::kPathNotFound;
+        case EISDIR:
         case EACCES:
         case EPERM: return win32::kAccessDenied;
         case EROFS: return win32::kWriteProtect;

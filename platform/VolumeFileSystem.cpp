@@ -1,0 +1,41 @@
+#include "platform/VolumeFileSystem.h"
+
+#include <vector>
+
+#include "common/Win32Error.h"
+#include "platform/MountTable.h"
+
+namespace platform {
+namespace {
+
+std::string WithoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+std::string DisplayName(const std::string& type) {
+    if (type == "vfat") return "FAT32";
+    if (type == "msdos") return "FAT";
+    if (type == "exfat") return "exFAT";
+    if (type == "ntfs" || type == "ntfs3" || type == "fuseblk") return "NTFS";
+    return type;
+}
+
+}  // namespace
+
+uint32_t VolumeFileSystemName(const std::string& root, std::string& name) {
+    std::vector<sMountEntry> entries;
+    uint32_t error = 0;
+    if (!ReadMountTable(entries, error)) return error;
+    const std::string mountPoint = WithoutTrailingSlash(root);
+    // The last entry for a mount point is the one on top, the one a path there reaches.
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (it->mountPoint == mountPoint) {
+            name = DisplayName(it->fsType);
+            return 0;
+        }
+    }
+    return win32::kNotReady;
+}
+
+}  // namespace platform

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "common/PathJoin.h"
+#include "tests/platform/ScratchDir.h"
+#include "tests/platform/TmpfsMount.h"
+#include "tests/writer/DiskFixture.h"
+#include "tests/writer/RecordingHooks.h"
+#include "tests/writer/RecordingProxy.h"
+#include "tests/writer/cScriptedDiskMgr.h"
+#include "writer/ResultCodes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using CreatedItems = cBrisoltDiskMgrImpl::CreatedItems;
+
+// What the copy tool leaves on the stick and lists, in its order.
+void BuildStick(const cStringObj& root, CreatedItems& created) {
+    auto on = [&root](const char* name) { return PathJoin(root, name); };
+    fs::create_directories(on("brisolt/help"));
+    WriteText(on("livecd"), "marker");
+    created.emplace_back(on("livecd"), cBrisoltDiskMgrImpl::actExtractFile);
+    WriteText(on("brisolt/help/index.html"), "help");
+    created.emplace_back(on("brisolt/help"), cBrisoltDiskMgrImpl::actExtractDir);
+    WriteText(on("brisolt/grub.exe"), "memdisk");
+    created.emplace_back(on("brisolt/grub.exe"), cBrisoltDiskMgrImpl::actCopyFromProduct);
+    WriteText(on("syslinux.cfg"), "DEFAULT usb\n");
+    created.emplace_back(on("syslinux.cfg"), cBrisoltDiskMgrImpl::actCopyFromProduct);
+}
+
+class CreateUsbDisk : public ::testing::Test {
+protected:
+    cScratchDir dir;
+    cEnvOverride tmp{"TMPDIR", Made("tmp")};
+    cEnvOverride dev{"QUOVANE_DEV", Made("dev")};
+    cEnvOverride product{"QUOVANE_PRODUCT_DIR", Made("product")};
+    const std::string root = Made("stick") + "/";
+    const std::string image = dir / "image.iso";
+    cRecordingHooks hooks;
+    cRecordingProxy proxy;
+    cScriptedDiskMgr writer;
+    uint8_t stop = 0;
+    int32_t detail = 0;
+
+    void SetUp() override {
+        WriteText(image, PatternBytes((6u << 20) + 5));
+        MakeMbrDisk(dir / "dev/sdc", 0x00, 0x80);
+        writer.buildStick = &BuildStick;
+    }
+
+    std::string Made(const std::string& name) {
+        fs::create_directories(dir / name);
+        return dir / name;
+    }
+
+    uint32_t Run(uint32_t diskNumber = 2, iBrisoltDiskMgr::UIProxy* ui = nullptr) {
+        return writer.CreateUsbDisk(image, root, diskNumber, ui ? ui : &proxy, &detail, &stop);
+    }
+
+    void UseRealStages() {
+        writer.real = {"ActivatePartition", "CheckFreeSpace", "CopyWithProgress", "CopyImageToDrive", "RenameLiveMarker"};
+    }
+
+    bool TempDirEmpty() { return fs::is_empty(dir / "tmp"); }
+
+    std::vector<std::string> Deletions() {
+        std::vector<std::string> out;
+        for (const auto& call : cRecordingHooks::Log())
+            if (call.rfind("delete ", 0) == 0 || call.rfind("rmdir ", 0) == 0) out.push_back(call);
+        return out;
+    }
+};
+
+TEST_F(CreateUsbDisk, StopOnEntryTouchesNothing) {
+    stop = 1;
+    detail = 77;
+    EXPECT_EQ(Run(), kResultCancelled);
+    EXPECT_TRUE(writer.stages.empty());
+    EXPECT_TRUE(cRecordingHooks::Log().empty());
+    EXPECT_TRUE(proxy.progress.empty());
+    EXPECT_EQ(detail, 77);
+}
+
+TEST_F(CreateUsbDisk, StopChecksBetweenStages) {
+    struct sCase {
+        const char* stopIn;
+        size_t stagesRun;
+        std::vector<int32_t> progress;
+        bool tempMade;
+    };
+    const sCase cases[] = {
+        {"CheckAndFormatDrive", 1, {}, false},
+        {"ActivatePartition", 2, {}, false},
+        {"CheckFreeSpace", 3, {3}, false},
+        // The stages between the temporary copy and the boot loader watch the byte
+        // themselves; the job looks again once the boot loader has run.
+        {"InstallBootLoader", 8, {3}, true},
+    };
+    for (const auto& c : cases) {
+        cRecordingHooks fresh;
+        cRecordingProxy ui;
+        cScriptedDiskMgr scripted;
+        uint8_t flag = 0;
+        scripted.actions[c.stopIn] = [&flag] { flag = 1; };
+        EXPECT_EQ(scripted.CreateUsbDisk(image, root, 2, &ui, &detail, &flag), kResultCancelled) << c.stopIn;
+        EXPECT_EQ(scripted.stages.size(), c.stagesRun) << c.stopIn;
+        EXPECT_EQ(ui.progress, c.progress) << c.stopIn;
+        const auto& log = cRecordingHooks::Log();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "temp"), c.tempMade ? 1 : 0) << c.stopIn;
+        EXPECT_TRUE(TempDirEmpty()) << c.stopIn;
+    }
+}
+
+TEST_F(CreateUsbDisk, DiskNumberAbove99RefusedAfterDrivePreparation) {
+    EXPECT_EQ(Run(100), kResultInvalidArgument);
+    EXPECT_EQ(writer.stages, std::vector<std::string>{"CheckAndFormatDrive"});
+
+    cScriptedDiskMgr other;
+    other.results["CheckFreeSpace"] = kResultCancelled;
+    EXPECT_EQ(other.CreateUsbDisk(image, root, 99, nullptr, nullptr, nullptr), kResultCancelled);
+    const std::vector<std::string> expected = {"CheckAndFormatDrive", "ActivatePartition 99", "CheckFreeSpace"};
+    EXPECT_EQ(other.stages, expected);
+}
+
+TEST_F(CreateUsbDisk, EarlyFailuresReturnWithoutRollBack) {
+    for (const char* stage : {"CheckAndFormatDrive", "ActivatePartition", "CheckFreeSpace"}) {
+        cRecordingHooks fresh;
+        cScriptedDiskMgr scripted;
+        scripted.results[stage] = kResultDiskFull;
+        EXPECT_EQ(scripted.CreateUsbDisk(image, root, 2, &proxy, &detail, &stop), kResultDiskFull) << stage;
+        EXPECT_EQ(scripted.stages.back().rfind(stage, 0), 0u) << stage;
+        EXPECT_TRUE(cRecordingHooks::Log().empty()) << stage;
+    }
+
+    cRecordingHooks::TempFileFailure() = kResultAccessDenied;
+    EXPECT_EQ(Run(), kResultAccessDenied);
+    EXPECT_EQ(cRecordingHooks::Log(), std::vector<std::string>{"temp"});
+
+    sHookTable withoutTemp = hooks.Table();
+    withoutTemp.HookTempFile = nullptr;
+    InstallHooks(withoutTemp);
+    EXPECT_EQ(Run(), kResultGeneral);
+}
+
+TEST_F(CreateUsbDisk, FailedTemporaryCopyDeletesOnlyTheTemporaryImage) {
+    writer.buildStick = nullptr;
+    writer.results["CopyWithProgress"] = kResultDiskFull;
+    EXPECT_EQ(Run(), kResultDiskFull);
+    EXPECT_EQ(writer.stages.back(), "CopyWithProgress 7");
+    const auto deletions = Deletions();
+    ASSERT_EQ(deletions.size(), 1u);
+    EXPECT_EQ(deletions[0].rfind("delete " + (dir / "tmp/"), 0), 0u) << deletions[0];
+    EXPECT_EQ(deletions[0].substr(deletions[0].size() - 2), " 0");
+    EXPECT_TRUE(TempDirEmpty());
+}
+
+TEST_F(CreateUsbDisk, FinishedJobReportsProgressInOrderAndLeavesTheStick) {
+    UseRealStages();
+    EXPECT_EQ(Run(), kResultOk);
+
+    ASSERT_GE(proxy.progress.size(), 6u);
+    EXPECT_EQ(proxy.progress.front(), 3);
+    EXPECT_TRUE(std::is_sorted(proxy.progress.begin(), proxy.progress.end()));
+    for (int32_t mark : {7, 35, 95, 97})
+        EXPECT_NE(std::find(proxy.progress.begin(), proxy.progress.end(), mark), proxy.progress.end()) << mark;
+    EXPECT_EQ(proxy.progress.back(), 100);
+    EXPECT_EQ(proxy.progress[proxy.progress.size() - 2], 97);
+
+    const std::string imageData = ReadText(image);
+    EXPECT_EQ(ReadText(root + "brisolt/brisolt.iso"), imageData);
+    EXPECT_EQ(ReadText(root + "brisolt/brisoltusb.iso"), imageData);  // the stand-in tool rebuilt nothing
+    EXPECT_EQ(ReadText(root + "liveusb"), "marker");
+    EXPECT_FALSE(fs::exists(root + "livecd"));
+    EXPECT_TRUE(TempDirEmpty());
+    EXPECT_EQ(ReadText(dir / "dev/sdc")[446], '\x80');
+    EXPECT_EQ(writer.IsBrisoltUSB(root), kResultOk);
+}
+
+TEST_F(CreateUsbDisk, FailedBootLoaderRollsBackNewestFirst) {
+    UseRealStages();
+    writer.results["InstallBootLoader"] = kResultNotFound;
+    EXPECT_EQ(Run(), kResultNotFound);
+
+    const auto deletions = Deletions();
+    ASSERT_EQ(deletions.size(), 8u);
+    const std::vector<std::string> expected = {
+        "delete " + root + "liveusb 0",
+        "delete " + root + "brisolt/brisolt.iso 0",
+        "delete " + root + "brisolt/brisoltusb.iso 0",
+        "delete " + root + "syslinux.cfg 0",
+        "delete " + root + "brisolt/grub.exe 0",
+        "rmdir " + root + "brisolt/help",
+        "delete " + root + "livecd 0",
+    };
+    EXPECT_EQ(std::vector<std::string>(deletions.begin(), deletions.begin() + 7), expected);
+    EXPECT_EQ(deletions[7].rfind("delete " + (dir / "tmp/"), 0), 0u);
+
+    // Only the help folder stays: the files extracted into it were not listed.
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        left.push_back(fs::relative(entry.path(), root).string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"brisolt", "brisolt/help", "brisolt/help/index.html"}));
+    EXPECT_TRUE(TempDirEmpty());
+    EXPECT_TRUE(std::find(proxy.progress.begin(), proxy.progress.end(), 100) == proxy.progress.end());
+}
+
+TEST_F(CreateUsbDisk, WithoutProxyNoProgressAndNoQuestion) {
+    UseRealStages();
+    EXPECT_EQ(writer.CreateUsbDisk(image, root, 2, nullptr, nullptr, nullptr), kResultOk);
+    EXPECT_TRUE(proxy.progress.empty());
+    EXPECT_TRUE(TempDirEmpty());
+    EXPECT_TRUE(fs::exists(root + "liveusb"));
+}
+
+TEST_F(CreateUsbDisk, StagesNotYetBuiltNeverGiveSuccess) {
+    cBrisoltDiskMgrImpl plain;
+    EXPECT_EQ(plain.CreateUsbDisk(image, root, 2, &proxy, &detail, &stop), kResultGeneral);
+    EXPECT_TRUE(cRecordingHooks::Log().empty());
+
+    // Past drive preparation the job reaches the image stage, fails there and rolls back.
+    cScriptedDiskMgr prepared;
+    prepared.real = {"ActivatePartition", "CheckFreeSpace", "CopyWithProgress", "ProcessUsbIso"};
+    EXPECT_EQ(prepared.CreateUsbDisk(image, root, 2, &proxy, &detail, &stop), kResultGeneral);
+    EXPECT_EQ(prepared.stages.back(), "ProcessUsbIso");
+    EXPECT_TRUE(TempDirEmpty());
+    EXPECT_TRUE(fs::is_empty(root));
+}
+
+TEST_F(CreateUsbDisk, WithoutDeleteHookNothingIsRolledBack) {
+    UseRealStages();
+    writer.results["InstallBootLoader"] = kResultGeneral;
+    sHookTable noDelete = hooks.Table();
+    noDelete.HookDeleteFile = nullptr;
+    InstallHooks(noDelete);
+    EXPECT_EQ(Run(), kResultGeneral);
+    EXPECT_TRUE(fs::exists(root + "liveusb"));
+    EXPECT_FALSE(TempDirEmpty());
+}
+
+}  // namespace

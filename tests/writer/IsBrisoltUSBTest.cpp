@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/platform/ScratchDir.h"
+#include "writer/ResultCodes.h"
+#include "writer/cBrisoltDiskMgrImpl.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What a finished job leaves on the stick, as far as the check looks.
+void MakeFinishedStick(const std::string& root) {
+    fs::create_directories(root + "/brisolt/help");
+    WriteText(root + "/liveusb", "");
+    WriteText(root + "/brisolt/grub.exe", "memdisk");
+    WriteText(root + "/syslinux.cfg", "DEFAULT usb\n");
+}
+
+TEST(IsBrisoltUSB, FinishedStickWithOrWithoutTrailingSlash) {
+    cScratchDir dir;
+    // A mount point may itself contain the marker's old name.
+    for (const std::string& root : {dir / "stick", dir / "livecd-stick"}) {
+        MakeFinishedStick(root);
+        cBrisoltDiskMgrImpl writer;
+        EXPECT_EQ(writer.IsBrisoltUSB(root + "/"), kResultOk) << root;
+        EXPECT_EQ(writer.IsBrisoltUSB(root), kResultOk) << root;
+    }
+}
+
+TEST(IsBrisoltUSB, EachMissingItemIsReported) {
+    const char* const items[] = {"liveusb", "brisolt/help", "brisolt/grub.exe", "syslinux.cfg"};
+    for (const char* item : items) {
+        cScratchDir dir;
+        const std::string root = dir / "stick";
+        MakeFinishedStick(root);
+        fs::remove_all(root + "/" + item);
+        cBrisoltDiskMgrImpl writer;
+        EXPECT_EQ(writer.IsBrisoltUSB(root + "/"), kResultItemMissing) << item;
+        EXPECT_EQ(writer.IsBrisoltUSB(root), kResultItemMissing) << item;
+    }
+}
+
+TEST(IsBrisoltUSB, StickStoppedBeforeTheRename) {
+    cScratchDir dir;
+    const std::string root = dir / "stick";
+    MakeFinishedStick(root);
+    fs::rename(root + "/liveusb", root + "/livecd");
+    cBrisoltDiskMgrImpl writer;
+    EXPECT_EQ(writer.IsBrisoltUSB(root + "/"), kResultItemMissing);
+    EXPECT_TRUE(fs::exists(root + "/livecd"));  // the check only reads
+
+    cBrisoltDiskMgrImpl other;
+    EXPECT_EQ(other.IsBrisoltUSB(dir / "nothing-here/"), kResultItemMissing);
+}
+
+TEST(CheckCommand, ExitCodeSaysWhetherTheStickIsFinished) {
+    const std::string cli = std::string(QUOVANE_PRODUCT_DIR) + "/quovane-cli";
+    if (!fs::exists(cli)) GTEST_SKIP() << "quovane-cli not built";
+    cScratchDir dir;
+    const std::string root = dir / "stick";
+    MakeFinishedStick(root);
+    auto run = [&](const std::string& args) {
+        const int status = std::system((cli + " " + args + " > /dev/null 2>&1").c_str());
+        return WEXITSTATUS(status);
+    };
+    EXPECT_EQ(run("check '" + root + "/'"), 0);
+    fs::remove(root + "/syslinux.cfg");
+    EXPECT_EQ(run("check '" + root + "/'"), 1);
+    EXPECT_EQ(run("check"), 2);
+    EXPECT_EQ(run("check a b"), 2);
+}
+
+}  // namespace

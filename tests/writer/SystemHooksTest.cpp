@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/platform/ScratchDir.h"
+#include "writer/Hooks.h"
+#include "writer/ResultCodes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(HookMakeDirs, ReportsCreatedExistingAndFailure) {
+    cScratchDir dir;
+    fs::create_directories(dir / "a/b");
+    WriteText(dir / "file", "x");
+    struct sCase {
+        std::string path;
+        uint32_t result;
+    };
+    const sCase cases[] = {
+        {"/", kResultOk},
+        {"", kResultOk},
+        {dir / "a/b", kResultDirExisted},
+        {dir / "a/b/", kResultDirExisted},
+        {dir / "a/c", kResultOk},
+        {dir / "x/y/z", kResultOk},
+        {dir / "x/y/z", kResultDirExisted},
+        {dir / "new//deeper/", kResultOk},
+        {dir / "file", kResultDirExisted},  // a file of that name counts as existing, as the system says
+    };
+    for (const auto& c : cases) EXPECT_EQ(SystemMakeDirs(c.path), c.result) << c.path;
+    EXPECT_TRUE(fs::is_directory(dir / "x/y/z"));
+    EXPECT_TRUE(fs::is_directory(dir / "new/deeper"));
+}
+
+TEST(HookMakeDirs, StopsAtFirstFailureAndKeepsWhatItMade) {
+    cScratchDir dir;
+    fs::create_directory(dir / "kept");
+    WriteText(dir / "kept/blocker", "x");
+    // The walk makes "fresh", climbs back with "..", and fails below the file "blocker".
+    const uint32_t r = SystemMakeDirs(dir / "fresh/../kept/blocker/under/more");
+    EXPECT_EQ(r, kResultNotFound);
+    EXPECT_TRUE(fs::is_directory(dir / "fresh"));  // made before the failure, left in place
+    EXPECT_FALSE(fs::exists(dir / "kept/blocker/under"));
+}
+
+TEST(HookCopyFile, KeepsOrReplacesExistingDestination) {
+    cScratchDir dir;
+    WriteText(dir / "src", "new");
+    WriteText(dir / "dst", "old");
+    EXPECT_EQ(SystemCopyFile(dir / "src", dir / "dst", 0), kResultExists);
+    EXPECT_EQ(ReadText(dir / "dst"), "old");
+    EXPECT_EQ(SystemCopyFile(dir / "src", dir / "dst", kHookReplace), kResultOk);
+    EXPECT_EQ(ReadText(dir / "dst"), "new");
+    EXPECT_EQ(SystemCopyFile(dir / "src", dir / "fresh", 0), kResultOk);
+    EXPECT_EQ(ReadText(dir / "fresh"), "new");
+    EXPECT_EQ(SystemCopyFile(dir / "missing", dir / "other", 0), kResultNotFound);
+    EXPECT_FALSE(fs::exists(dir / "other"));
+}
+
+TEST(HookDeleteFile, ReadOnlyFileNeedsFlag) {
+    cScratchDir dir;
+    WriteText(dir / "ro", "x");
+    MakeReadOnly(dir / "ro");
+    WriteText(dir / "rw", "x");
+
+    EXPECT_EQ(SystemDeleteFile(dir / "ro", 0), kResultAccessDenied);
+    EXPECT_TRUE(fs::exists(dir / "ro"));
+    EXPECT_EQ(SystemDeleteFile(dir / "ro", kHookClearAttributes), kResultOk);
+    EXPECT_FALSE(fs::exists(dir / "ro"));
+    EXPECT_EQ(SystemDeleteFile(dir / "rw", 0), kResultOk);
+    EXPECT_EQ(SystemDeleteFile(dir / "rw", 0), kResultNotFound);
+}
+
+TEST(HookMoveFile, KeepsOrReplacesExistingDestination) {
+    cScratchDir dir;
+    WriteText(dir / "livecd", "marker");
+    WriteText(dir / "liveusb", "earlier");
+    EXPECT_EQ(SystemMoveFile(dir / "livecd", dir / "liveusb", 0), kResultExists);
+    EXPECT_EQ(ReadText(dir / "liveusb"), "earlier");
+    EXPECT_EQ(SystemMoveFile(dir / "livecd", dir / "liveusb", kHookReplace), kResultOk);
+    EXPECT_EQ(ReadText(dir / "liveusb"), "marker");
+    EXPECT_FALSE(fs::exists(dir / "livecd"));
+}
+
+TEST(HookRemoveDir, OnlyEmptyDirectories) {
+    cScratchDir dir;
+    fs::create_directories(dir / "full");
+    WriteText(dir / "full/f", "x");
+    fs::create_directories(dir / "empty");
+    EXPECT_TRUE(IsFailure(SystemRemoveDir(dir / "full")));
+    EXPECT_TRUE(fs::exists(dir / "full/f"));
+    EXPECT_EQ(SystemRemoveDir(dir / "empty"), kResultOk);
+    EXPECT_FALSE(fs::exists(dir / "empty"));
+}
+
+TEST(HookTempFile, LeavesEmptyFileInTemporaryDirectory) {
+    cScratchDir dir;
+    cEnvOverride tmp("TMPDIR", dir.Path());
+    cStringObj path;
+    ASSERT_EQ(SystemTempFile(path), kResultOk);
+    EXPECT_EQ(fs::path(path).parent_path(), fs::path(dir.Path()));
+    EXPECT_EQ(fs::file_size(path), 0u);
+
+    cEnvOverride gone("TMPDIR", dir / "gone");
+    cStringObj unchanged = "kept";
+    EXPECT_EQ(SystemTempFile(unchanged), kResultNotFound);
+    EXPECT_EQ(unchanged, "kept");
+}
+
+TEST(HookRunProcess, WaitsAndFetchesExitCode) {
+    uint32_t exitCode = 0xFFFFFFFF;
+    EXPECT_EQ(SystemRunProcess("/bin/sh", {"-c", "exit 4"}, nullptr, &exitCode, kHookWait | kHookNoWindow), kResultOk);
+    EXPECT_EQ(exitCode, 4u);
+    EXPECT_EQ(SystemRunProcess("/bin/sh", {"-c", "exit 0"}, nullptr, nullptr, 3), kResultOk);
+
+    cScratchDir dir;
+    exitCode = 0xFFFFFFFF;
+    EXPECT_EQ(SystemRunProcess(dir / "format-helper", {"/media/stick"}, nullptr, &exitCode, 3), kResultNotFound);
+    EXPECT_EQ(SystemRunProcess("quovane-no-such-tool", {}, nullptr, &exitCode, 3), kResultNotFound);
+    EXPECT_EQ(exitCode, 0xFFFFFFFFu);
+}
+
+TEST(HookRunProcess, WorkingDirectoryAndNoWait) {
+    cScratchDir dir;
+    const cStringObj workingDir = dir.Path();
+    uint32_t exitCode = 7;
+    EXPECT_EQ(SystemRunProcess("/bin/sh", {"-c", "echo here > marker"}, &workingDir, &exitCode, 3), kResultOk);
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(ReadText(dir / "marker"), "here\n");
+
+    // Without the wait flag the hook returns once the program runs; the code stays as it was.
+    exitCode = 7;
+    EXPECT_EQ(SystemRunProcess("/bin/sh", {"-c", "exit 9"}, nullptr, &exitCode, 0), kResultOk);
+    EXPECT_EQ(exitCode, 7u);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "writer/cBrisoltDiskMgrImpl.h"
+
+// The writer's own stages, callable one at a time.
+class cStageAccess : public cBrisoltDiskMgrImpl {
+public:
+    using cBrisoltDiskMgrImpl::ActivatePartition;
+    using cBrisoltDiskMgrImpl::CheckFreeSpace;
+    using cBrisoltDiskMgrImpl::CopyImageToDrive;
+    using cBrisoltDiskMgrImpl::CopyWithProgress;
+    using cBrisoltDiskMgrImpl::RenameLiveMarker;
+};
+
+// The writer with each stage replaced by a script: a stage writes its name into
+// stages, runs its action, and returns its scripted result (0 when none). Stages named
+// in real run the writer's own code instead.
+class cScriptedDiskMgr : public cBrisoltDiskMgrImpl {
+public:
+    std::vector<std::string> stages;
+    std::map<std::string, uint32_t> results;
+    std::map<std::string, std::function<void()>> actions;
+    std::set<std::string> real;
+    // Stands in for the copy tool: what it would have put on the stick and listed.
+    std::function<void(const cStringObj& root, CreatedItems&)> buildStick;
+
+protected:
+    uint32_t CheckAndFormatDrive(iBrisoltDiskMgr::UIProxy* proxy, const cStringObj& root, int32_t* detail) override {
+        if (auto r = Enter("CheckAndFormatDrive")) return *r;
+        return cBrisoltDiskMgrImpl::CheckAndFormatDrive(proxy, root, detail);
+    }
+    uint32_t ActivatePartition(uint32_t diskNumber) override {
+        if (auto r = Enter("ActivatePartition", " " + std::to_string(diskNumber))) return *r;
+        return cBrisoltDiskMgrImpl::ActivatePartition(diskNumber);
+    }
+    uint32_t CheckFreeSpace(iBrisoltDiskMgr::UIProxy* proxy, const cStringObj& image, const cStringObj& root) override {
+        if (auto r = Enter("CheckFreeSpace")) return *r;
+        return cBrisoltDiskMgrImpl::CheckFreeSpace(proxy, image, root);
+    }
+    uint32_t CopyWithProgress(uint32_t target, ProgressRange& range, const cStringObj& source,
+                              const cStringObj& destination, bool overwrite) override {
+        if (auto r = Enter("CopyWithProgress", " " + std::to_string(target))) return *r;
+        return cBrisoltDiskMgrImpl::CopyWithProgress(target, range, source, destination, overwrite);
+    }
+    uint32_t ProcessUsbIso(const cStringObj& temp, const cStringObj& root, iBrisoltDiskMgr::UIProxy* proxy,
+                           CreatedItems& created, uint8_t* stop) override {
+        if (buildStick) buildStick(root, created);
+        if (auto r = Enter("ProcessUsbIso")) return *r;
+        return cBrisoltDiskMgrImpl::ProcessUsbIso(temp, root, proxy, created, stop);
+    }
+    uint32_t CopyImageToDrive(uint8_t* stop, CreatedItems& created, const cStringObj& image, const cStringObj& temp,
+                              const cStringObj& root, iBrisoltDiskMgr::UIProxy* proxy) override {
+        if (auto r = Enter("CopyImageToDrive")) return *r;
+        return cBrisoltDiskMgrImpl::CopyImageToDrive(stop, created, image, temp, root, proxy);
+    }
+    uint32_t RenameLiveMarker(const cStringObj& root, iBrisoltDiskMgr::UIProxy* proxy, CreatedItems& created) override {
+        if (auto r = Enter("RenameLiveMarker")) return *r;
+        return cBrisoltDiskMgrImpl::RenameLiveMarker(root, proxy, created);
+    }
+    uint32_t InstallBootLoader(const cStringObj& root, iBrisoltDiskMgr::UIProxy* proxy) override {
+        if (auto r = Enter("InstallBootLoader")) return *r;
+        return cBrisoltDiskMgrImpl::InstallBootLoader(root, proxy);
+    }
+
+private:
+    // The scripted result, or nothing when the writer's own stage should run.
+    std::optional<uint32_t> Enter(const std::string& name, const std::string& detail = "") {
+        stages.push_back(name + detail);
+        if (auto it = actions.find(name); it != actions.end()) it->second();
+        if (auto it = results.find(name); it != results.end()) return it->second;
+        if (real.count(name)) return std::nullopt;
+        return 0u;
+    }
+};

@@ -1,0 +1,65 @@
+#include "common/PathJoin.h"
+#include "platform/CopyFile.h"
+#include "platform/FileOps.h"
+#include "writer/MapWin32Error.h"
+#include "writer/ResultCodes.h"
+#include "writer/StopFlag.h"
+#include "writer/cBrisoltDiskMgrImpl.h"
+
+namespace {
+
+// Called by the copy before its first byte and after each chunk: a set stop byte
+// cancels the copy (which then removes its partial destination); a chunk moves the
+// bar within the range's slice.
+bool CopyProgressRoutine(void* context, platform::enCopyEvent event, uint64_t total, uint64_t done) {
+    auto* range = static_cast<ProgressRange*>(context);
+    if (!range) return true;
+    if (StopRequested(range->stop)) return false;
+    if (event != platform::enCopyEvent::kChunkDone) return true;
+    if (range->proxy) {
+        uint32_t value = range->lower;
+        if (total != 0)
+            value += static_cast<uint32_t>(static_cast<double>(range->upper - range->lower) *
+                                           static_cast<double>(done) / static_cast<double>(total));
+        range->proxy->OnProgress(static_cast<int32_t>(value));
+    }
+    return true;
+}
+
+cStringObj ParentOf(const cStringObj& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == cStringObj::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+}  // namespace
+
+uint32_t cBrisoltDiskMgrImpl::CopyWithProgress(uint32_t target, ProgressRange& range, const cStringObj& source,
+                                               const cStringObj& destination, bool overwrite) {
+    // A target inside the current slice would make the next slice run backwards.
+    if (target < range.lower || target < range.upper || destination.size() < 3) return kResultInvalidArgument;
+    range.lower = range.upper;
+    range.upper = target;
+
+    for (;;) {
+        const uint32_t e = MapWin32Error(platform::CopyFile(source, destination, overwrite, &CopyProgressRoutine, &range));
+        if (e == kResultOk) return kResultOk;
+        if (e == kResultExists) {
+            if (overwrite || !range.proxy) return e;
+            if (range.proxy->AskOverwrite(ToNarrow(destination)) != iBrisoltDiskMgr::kAnswerYes) return e;
+            overwrite = true;
+            continue;
+        }
+        if (e == kResultDiskFull) {
+            uint64_t size = 0;
+            if (platform::FileSize(source, size) != 0) size = 0;
+            uint64_t available = 0;
+            if (platform::FreeSpace(ParentOf(destination), available) != 0) return kResultGeneral;
+            if (!range.proxy) return kResultCancelled;
+            if (range.proxy->AskFreeSpace(size, available) != iBrisoltDiskMgr::kAnswerOk) return kResultCancelled;
+            continue;
+        }
+        return e;
+    }
+}

@@ -1,0 +1,24 @@
+#include "common/PathJoin.h"
+#include "writer/Hooks.h"
+#include "writer/ResultCodes.h"
+#include "writer/cBrisoltDiskMgrImpl.h"
+
+namespace {
+constexpr int32_t kProgressRenamed = 97;
+}
+
+uint32_t cBrisoltDiskMgrImpl::RenameLiveMarker(const cStringObj& rootPath, iBrisoltDiskMgr::UIProxy* proxy,
+                                               CreatedItems& createdItems) {
+    const HookMoveFileFn move = Hooks().HookMoveFile;
+    if (!move) return kResultGeneral;
+    const cStringObj from = PathJoin(rootPath, "livecd");
+    const cStringObj to = PathJoin(rootPath, "liveusb");
+    uint32_t r = move(from, to, 0);
+    if (r == kResultExists && proxy && proxy->AskOverwrite(ToNarrow(to)) == iBrisoltDiskMgr::kAnswerYes)
+        r = move(from, to, kHookReplace);
+    if (!IsFailure(r)) {
+        createdItems.emplace_back(to, actCopyFromProduct);
+        if (proxy) proxy->OnProgress(kProgressRenamed);
+    }
+    return r;
+}

@@ -1,0 +1,20 @@
+#include "platform/cChildProcess.h"
+#include "writer/Hooks.h"
+#include "writer/MapWin32Error.h"
+#include "writer/ResultCodes.h"
+
+uint32_t SystemRunProcess(const cStringObj& program, const cVector<cStringObj>& arguments,
+                          const cStringObj* workingDir, uint32_t* exitCode, uint32_t flags) {
+    const bool wait = (flags & kHookWait) != 0;
+    platform::cChildProcess child;
+    const uint32_t started =
+        child.Start(program, arguments, workingDir ? *workingDir : cStringObj(),
+                    wait ? platform::cChildProcess::enStart::kRunning : platform::cChildProcess::enStart::kDetached);
+    if (started != 0) return MapWin32Error(started);
+    if (!wait) return kResultOk;
+
+    uint32_t code = 0;
+    if (uint32_t error = child.Wait(code); error != 0) return MapWin32Error(error);
+    if (exitCode) *exitCode = code;
+    return kResultOk;
+}

@@ -1,0 +1,105 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <utility>
+
+#include "common/StringTypes.h"
+#include "writer/ProgressRange.h"
+#include "writer/iBrisoltDiskMgr.h"
+
+// The disk writer: turns an ISO 9660 image and a mounted removable drive into a
+// bootable stick (CreateUsbDisk), and tells whether a drive already holds one
+// (IsBrisoltUSB). It has no data; a job builds one on its own thread.
+//
+// Drive roots are mount points, with or without their trailing "/". Paths on the
+// drive and in the image use "/".
+class cBrisoltDiskMgrImpl {
+public:
+    enum enAction : uint32_t {
+        actEnd = 0,
+        actExtractFile = 1,
+        actExtractDir = 2,
+        actCreateFile = 3,
+        actRemoveFile = 4,
+        actRemoveDir = 5,
+        actCopyFromProduct = 6,
+        actPatchRootHd = 7,
+    };
+
+    // One row of the stick's layout. name is a path inside the image and, below the
+    // drive root, on the drive; targetDir (action 6 only) a folder under the root.
+    struct ActionRow {
+        const char* name;
+        enAction action;
+        const char* targetDir;
+    };
+
+    using CreatedItems = cVector<std::pair<cStringObj, enAction>>;
+
+    // What walks the action table: ProcessUsbActions calls one operation per row.
+    // An operation sets done when it completed the row's action.
+    class IProcessUsbTool {
+    public:
+        virtual ~IProcessUsbTool() = default;
+        virtual uint32_t OnActionDone(const ActionRow& row) = 0;
+        virtual uint32_t OnFinish() = 0;
+        virtual void OnCleanup() = 0;
+        virtual uint32_t OnCopyFromProduct(const ActionRow& row, const cStringObj& source,
+                                           const cStringObj& destination, bool& done) = 0;
+        virtual uint32_t OnExtractFile(const ActionRow& row, const cStringObj& destination, bool& done) = 0;
+        virtual uint32_t OnExtractDir(const ActionRow& row, const cStringObj& destination, bool& done) = 0;
+        virtual bool IsCancelled() = 0;
+        virtual uint32_t OnPatchRootHd(const ActionRow& row, bool& done) = 0;
+        virtual bool OnOpen() = 0;
+    };
+
+    virtual ~cBrisoltDiskMgrImpl() = default;
+
+    // The whole job. diskNumber names the disk that holds the drive (below 100);
+    // proxy may be null (no progress, every question declined); detailCode, when not
+    // null, receives kDetailPartitionFailure from the formatting step; cancelFlag, when
+    // not null, is the stop byte another thread may set.
+    uint32_t CreateUsbDisk(const cStringObj& imageFile, const cStringObj& targetRoot, uint32_t diskNumber,
+                           iBrisoltDiskMgr::UIProxy* proxy, int32_t* detailCode, uint8_t* cancelFlag);
+
+    // 0 when the drive holds every item a finished job leaves, kResultItemMissing when not.
+    // Only reads.
+    uint32_t IsBrisoltUSB(const cStringObj& rootPath);
+
+    // Walks the stick's layout (ActionTable()) with a tool.
+    uint32_t ProcessUsbActions(const cStringObj& targetRoot, IProcessUsbTool& tool);
+    // The same walk over another table; it ends at an actEnd row or at the table's end.
+    uint32_t ProcessUsbActions(const cStringObj& targetRoot, IProcessUsbTool& tool,
+                               std::span<const ActionRow> table);
+
+    // The folder that holds the program and the files that ship with it; no trailing "/".
+    static uint32_t GetProductDirectory(cStringObj& directory);
+
+    // The stick's layout, ending with its actEnd row.
+    static std::span<const ActionRow> ActionTable();
+    // The action's name for the trace; "" for values outside the enumeration.
+    static const char* ActionText(enAction action);
+
+protected:
+    // The stages of the job, in the order it runs them. They are virtual so that a
+    // test can stand in for one stage and watch the job around it.
+    virtual uint32_t CheckAndFormatDrive(iBrisoltDiskMgr::UIProxy* proxy, const cStringObj& rootPath,
+                                         int32_t* detailCode);
+    virtual uint32_t ActivatePartition(uint32_t diskNumber);
+    virtual uint32_t CheckFreeSpace(iBrisoltDiskMgr::UIProxy* proxy, const cStringObj& imageFile,
+                                    const cStringObj& rootPath);
+    virtual uint32_t CopyWithProgress(uint32_t target, ProgressRange& range, const cStringObj& source,
+                                      const cStringObj& destination, bool overwrite);
+    virtual uint32_t ProcessUsbIso(const cStringObj& tempImage, const cStringObj& targetRoot,
+                                   iBrisoltDiskMgr::UIProxy* proxy, CreatedItems& createdItems,
+                                   uint8_t* cancelFlag);
+    virtual uint32_t CopyImageToDrive(uint8_t* cancelFlag, CreatedItems& createdItems, const cStringObj& imageFile,
+                                      const cStringObj& tempImage, const cStringObj& rootPath,
+                                      iBrisoltDiskMgr::UIProxy* proxy);
+    virtual uint32_t RenameLiveMarker(const cStringObj& rootPath, iBrisoltDiskMgr::UIProxy* proxy,
+                                      CreatedItems& createdItems);
+    virtual uint32_t InstallBootLoader(const cStringObj& rootPath, iBrisoltDiskMgr::UIProxy* proxy);
+
+    // Removes what a failed job created, newest first, then the temporary image.
+    void RollBack(const cStringObj& tempImage, const CreatedItems& createdItems);
+};
