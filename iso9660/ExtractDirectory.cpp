@@ -3,7 +3,7 @@
 #include "common/Win32Error.h"
 #include "iso9660/NameConversion.h"
 #include "iso9660/cIso9660.h"
-#include "platform/MakeDirectory.h"
+#include "platform/FileOps.h"
 
 namespace {
 
@@ -28,8 +28,7 @@ int cIso9660::ExtractDirectory(const char* diskDir, const char* imageDir, bool o
         const std::string diskPath = base + (EndsWithSeparator(base) ? "" : "/") + child.Name;
         int result = kDone;
         if (child.IsDirectory()) {
-            uint32_t error = 0;
-            if (!platform::MakeDirectory(diskPath, error) && error == win32::kAlreadyExists) {
+            if (platform::MakeDirectory(diskPath) == win32::kFileExists) {
                 if (!overwrite) return kExists;
                 // Writing into what is there is allowed only when it is a real directory:
                 // a symbolic link in its place could lead outside diskDir.

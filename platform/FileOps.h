@@ -9,6 +9,8 @@ namespace platform {
 // Creates one directory (its parent must exist). An existing directory or file of
 // that name gives kFileExists.
 uint32_t MakeDirectory(const std::string& path);
+// True when path names a directory (not a symbolic link to one).
+bool IsDirectory(const std::string& path);
 // Removes one empty directory.
 uint32_t RemoveDirectory(const std::string& path);
 

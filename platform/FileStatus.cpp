@@ -13,9 +13,4 @@ bool GetFileStatus(const std::string& path, sFileStatus& status) {
     return true;
 }
 
-bool PathExists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 }  // namespace platform

@@ -14,7 +14,4 @@ struct sFileStatus {
 // Status of the file at path, following symbolic links; false when it can't be read.
 bool GetFileStatus(const std::string& path, sFileStatus& status);
 
-// True when something (file, directory or symbolic link) exists at path.
-bool PathExists(const std::string& path);
-
 }  // namespace platform
