@@ -1,0 +1,14 @@
+#include <cstdlib>
+
+#include "iso9660/cIso9660.h"
+
+void cIso9660::CloseImage() {
+    if (m_image) {
+        m_image->File.Reset();
+        FreeTree(&m_image->Root);
+        if (m_image->BootNode && !m_image->BootNode->Name) std::free(static_cast<void*>(m_image->BootNode));
+        delete m_image;
+        m_image = nullptr;
+    }
+    NamePool::Clear();
+}
