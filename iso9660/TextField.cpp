@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "iso9660/MakeJolietName.h"
+#include "iso9660/Utf8Units.h"
 
 namespace iso9660 {
 
@@ -21,7 +21,7 @@ bool WritePrimaryTextField(cByteWriter& out, size_t offset, size_t size, std::st
 
 bool WriteJolietTextField(cByteWriter& out, size_t offset, size_t size, std::string_view text) {
     const size_t pairs = size / 2;
-    const std::u16string units = DecodeNameUnits(text);
+    const std::u16string units = Utf8ToUnits(text);
     for (size_t i = 0; i < pairs; ++i) {
         const char16_t unit = i < units.size() ? units[i] : u' ';
         if (!out.U16Be(offset + 2 * i, unit)) return false;

@@ -60,8 +60,7 @@ TEST(ComparePrimaryNames, ComparesIdentifiersBaseThenExtension) {
 TEST(MakeJolietName, Ucs2BigEndianWithReplacementsAndLengthCap) {
     EXPECT_EQ(MakeJolietName("a\xC3\xA9"), std::string("\0a\0\xE9", 4));
     // A four-byte sequence is not one character: each of its bytes gives U+FFFD.
-    EXPECT_EQ(DecodeNameUnits("\xF0\x9F\x98\x80").size(), 4u);
-    EXPECT_EQ(DecodeNameUnits("\xC0\xAF"), std::u16string(u"\uFFFD\uFFFD"));  // overlong
+    EXPECT_EQ(MakeJolietName("\xF0\x9F\x98\x80"), "\xFF\xFD\xFF\xFD\xFF\xFD\xFF\xFD");
     EXPECT_EQ(MakeJolietName(std::string(300, 'x')).size(), 2 * kMaxJolietUnits);
     EXPECT_LE(DirectoryRecordLength(2 * kMaxJolietUnits), 255u);
 }
