@@ -1,0 +1,130 @@
+// Images written from trees built by hand, judged by other ISO 9660 readers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "iso9660/WriteImage.h"
+#include "iso9660/cIso9660.h"
+#include "platform/cFd.h"
+#include "tests/iso9660/WriterTestSupport.h"
+
+using namespace writetest;
+
+namespace {
+
+constexpr uint32_t kBothOptions = cIso9660::PatchBootInfoTable | cIso9660::PadImageTail;
+
+// An image file of 16 sectors whose system area the writer must keep.
+platform::cFd MakeBlankImage(const std::string& path, const std::string& systemArea) {
+    WriteFile(path, systemArea);
+    uint32_t error = 0;
+    return platform::OpenFile(path, platform::enOpenMode::kReadWrite, error);
+}
+
+uint8_t ByteAt(const std::string& bytes, size_t offset) { return static_cast<uint8_t>(bytes[offset]); }
+uint32_t Le32(const std::string& bytes, size_t offset) {
+    return ByteAt(bytes, offset) | ByteAt(bytes, offset + 1) << 8 | ByteAt(bytes, offset + 2) << 16 |
+           static_cast<uint32_t>(ByteAt(bytes, offset + 3)) << 24;
+}
+
+}  // namespace
+
+TEST(WriteImage, TreeFromDiskPassesEveryReader) {
+    cScratchDir dir;
+    FileMap files;
+    cHandTree tree;
+    IsoNode& root = tree.Image().Root;
+    auto add = [&](IsoNode& parent, const std::string& imagePath, const std::string& name, size_t size) {
+        const std::string disk = dir / ("src/" + imagePath);
+        WriteFile(disk, PatternBytes(size, static_cast<uint32_t>(files.size() + 1)));
+        ASSERT_NE(tree.AddDiskFile(parent, name, disk), nullptr);
+        files[imagePath] = disk;
+    };
+    add(root, "readme.txt", "readme.txt", 100);
+    add(root, "archive.tar.gz", "archive.tar.gz", 2049);
+    add(root, "empty", "empty", 0);
+    add(root, "caf\xC3\xA9.txt", "caf\xC3\xA9.txt", 4096);
+    IsoNode* docs = tree.AddDirectory(root, "docs");
+    IsoNode* deep = tree.AddDirectory(*docs, "deeper");
+    add(*deep, "docs/deeper/big.bin", "big.bin", 3 * 1024 * 1024 + 5);
+    // Enough long names that the directory spans several sectors.
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = "a-rather-long-document-name-number-" + std::to_string(i) + ".html";
+        add(*docs, "docs/" + name, name, static_cast<size_t>(i * 37));
+    }
+    IsoImage& image = tree.Image();
+    image.Flags = IsoImage::hasJoliet;
+    image.PrimaryVolume.VolumeId = NamePool::Intern("handmade");
+    image.JolietVolume.VolumeId = NamePool::Intern("Handmade");
+    const std::string systemArea = PatternBytes(16 * 2048, 99);
+    const std::string path = dir / "out.iso";
+    image.File = MakeBlankImage(path, systemArea);
+
+    std::vector<int> progress;
+    ASSERT_EQ(iso9660::RewriteImage(image, kBothOptions, [&](int p) { progress.push_back(p); }), 0);
+    ASSERT_GE(progress.size(), 4u);
+    EXPECT_EQ(std::vector<int>(progress.end() - 3, progress.end()), (std::vector<int>{98, 99, 100}));
+    for (size_t i = 1; i < progress.size(); ++i) EXPECT_LT(progress[i - 1], progress[i]);
+
+    const std::string bytes = ReadFile(path);
+    ASSERT_EQ(bytes.size() % 2048, 0u);
+    const uint32_t sectors = static_cast<uint32_t>(bytes.size() / 2048);
+    EXPECT_EQ(bytes.substr(0, 16 * 2048), systemArea);
+    EXPECT_EQ(Le32(bytes, 16 * 2048 + 80), sectors);  // the volume space counts the padding
+    EXPECT_EQ(bytes.substr(bytes.size() - 150 * 2048), std::string(150 * 2048, '\0'));
+    EXPECT_EQ(ByteAt(bytes, 17 * 2048), 2);    // supplementary descriptor
+    EXPECT_EQ(ByteAt(bytes, 18 * 2048), 255);  // terminator
+    EXPECT_EQ(Le32(bytes, 16 * 2048 + 140), 19u);  // primary L path table right after
+    EXPECT_EQ(bytes.find("EL TORITO SPECIFICATION"), std::string::npos);
+
+    const std::string verdict = CheckWithReaders(path, files, dir, true);
+    EXPECT_EQ(verdict, "");
+    auto listing = RunShell("isoinfo -l -i " + Quote(path));
+    EXPECT_NE(listing.output.find("ARCHIVE..GZ"), std::string::npos) << listing.output;
+    auto joliet = RunShell("isoinfo -J -l -i " + Quote(path));
+    EXPECT_NE(joliet.output.find("archive.tar.gz"), std::string::npos) << joliet.output;
+}
+
+TEST(WriteImage, PrimaryOnlyLayoutAndFailures) {
+    cScratchDir dir;
+    cHandTree tree;
+    IsoNode& root = tree.Image().Root;
+    const std::string disk = dir / "data.bin";
+    WriteFile(disk, PatternBytes(5000, 7));
+    IsoNode* sub = tree.AddDirectory(root, "odd");  // odd length: a path table pad byte
+    ASSERT_NE(tree.AddDiskFile(*sub, "data.bin", disk), nullptr);
+    IsoImage& image = tree.Image();
+    const std::string path = dir / "plain.iso";
+    image.File = MakeBlankImage(path, std::string(16 * 2048, '\0'));
+    ASSERT_EQ(iso9660::RewriteImage(image, 0, nullptr), 0);
+
+    const std::string bytes = ReadFile(path);
+    EXPECT_EQ(ByteAt(bytes, 16 * 2048), 1);
+    EXPECT_EQ(ByteAt(bytes, 17 * 2048), 255);
+    EXPECT_EQ(Le32(bytes, 16 * 2048 + 140), 18u);
+    // Path table: the root (number 1, parent 1), then ODD with parent 1 and a pad byte.
+    const size_t table = 18 * 2048;
+    EXPECT_EQ(Le32(bytes, 16 * 2048 + 132), 22u);
+    EXPECT_EQ(ByteAt(bytes, table), 1);
+    EXPECT_EQ(ByteAt(bytes, table + 6), 1);
+    EXPECT_EQ(ByteAt(bytes, table + 10), 3);
+    EXPECT_EQ(ByteAt(bytes, table + 16), 1);
+    EXPECT_EQ(bytes.substr(table + 18, 4), std::string("ODD\0", 4));
+    // The root's parent record: extent 0, length 0, flags 2.
+    const uint32_t rootExtent = Le32(bytes, 16 * 2048 + 156 + 2);
+    const size_t parentRecord = rootExtent * 2048 + 34;
+    EXPECT_EQ(Le32(bytes, parentRecord + 2), 0u);
+    EXPECT_EQ(Le32(bytes, parentRecord + 10), 0u);
+    EXPECT_EQ(ByteAt(bytes, parentRecord + 25), 2);
+    EXPECT_EQ(CheckWithReaders(path, {}, dir, false), "");
+    auto x = RunShell("isoinfo -i " + Quote(path) + " -x /ODD/DATA.BIN");
+    EXPECT_EQ(x.output, ReadFile(disk));
+
+    // A source file gone since it was added fails the write.
+    cHandTree missing;
+    ASSERT_NE(missing.AddDiskFile(missing.Image().Root, "gone", disk), nullptr);
+    missing.Image().Root.Children[0].SourcePath = NamePool::Intern(dir / "no-such-file");
+    missing.Image().File = MakeBlankImage(dir / "second.iso", std::string(16 * 2048, '\0'));
+    EXPECT_EQ(iso9660::RewriteImage(missing.Image(), kBothOptions, nullptr), -1);
+}
