@@ -149,6 +149,8 @@ private:
     bool ScanDescriptors(IsoImage& image);
     void BuildTree(IsoImage& image);
     void FindBootImage(IsoImage& image);
+    // Frees the image state, its tree and file (not the pooled names).
+    void DiscardImage();
 
     uint32_t m_options = 0;
     IsoImage* m_image = nullptr;

@@ -1,13 +1,120 @@
+// quovane-cli iso list / iso extract: the image engine's reader and extraction, headless.
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "app/cli/CliCommands.h"
+#include "common/Win32Error.h"
+#include "iso9660/cIso9660.h"
+#include "platform/FileStatus.h"
+#include "platform/MakeDirectory.h"
+#include "platform/cFd.h"
 
-int RunIsoList(int, char**) {
-    std::fputs("not available in this build yet\n", stderr);
-    return kExitUsage;
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitExists = 17;
+
+// Why an image would not open, in words: the engine itself only says that it did not.
+std::string WhyNotOpened(const char* path) {
+    uint32_t error = 0;
+    platform::cFd file = platform::OpenFile(path, platform::enOpenMode::kRead, error);
+    if (!file) {
+        if (error == win32::kFileNotFound || error == win32::kPathNotFound) return "no such file";
+        if (error == win32::kAccessDenied) return "permission denied";
+        return "the file cannot be read";
+    }
+    uint64_t size = 0;
+    if (!platform::FileSizeOf(file, size)) return "the file cannot be read";
+    if (size == 0) return "the file is empty";
+    if (size % kIsoSectorSize != 0) return "its size is not a whole number of 2048-byte sectors";
+    return "no readable ISO 9660 volume descriptors";
 }
 
-int RunIsoExtract(int, char**) {
-    std::fputs("not available in this build yet\n", stderr);
-    return kExitUsage;
+void ListTree(const IsoNode& dir, std::string& path, std::string& out) {
+    for (uint32_t i = 0; i < dir.ChildCount; ++i) {
+        const IsoNode& child = dir.Children[i];
+        const size_t mark = path.size();
+        if (!path.empty()) path += '/';
+        path += child.Name;
+        out += path;
+        if (child.IsDirectory()) {
+            out += "/\n";
+        } else {
+            out += '\t';
+            out += std::to_string(child.Size);
+            out += '\n';
+        }
+        if (out.size() > (1u << 16)) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+        if (child.IsDirectory()) ListTree(child, path, out);
+        path.resize(mark);
+    }
+}
+
+}  // namespace
+
+int RunIsoList(int argc, char** argv) {
+    if (argc != 1) {
+        std::fputs("usage: quovane-cli iso list IMAGE\n", stderr);
+        return kExitUsage;
+    }
+    cIso9660 engine(cIso9660::OpenReadOnly);
+    const IsoImage* image = engine.OpenImage(argv[0]);
+    if (!image) {
+        std::fprintf(stderr, "cannot open image: %s\n", WhyNotOpened(argv[0]).c_str());
+        return kExitUsage;
+    }
+    std::string path, out;
+    ListTree(image->Root, path, out);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : kExitFailure;
+}
+
+int RunIsoExtract(int argc, char** argv) {
+    bool overwrite = false;
+    if (argc == 4 && std::strcmp(argv[3], "--overwrite") == 0) {
+        overwrite = true;
+    } else if (argc != 3) {
+        std::fputs("usage: quovane-cli iso extract IMAGE IMAGEPATH DEST [--overwrite]\n", stderr);
+        return kExitUsage;
+    }
+    const char* imageFile = argv[0];
+    const char* imagePath = argv[1];
+    const char* dest = argv[2];
+    while (*imagePath == '/') ++imagePath;  // "/boot" and "boot" name the same node
+
+    cIso9660 engine(cIso9660::OpenReadOnly);
+    IsoImage* image = engine.OpenImage(imageFile);
+    if (!image) {
+        std::fprintf(stderr, "cannot open image: %s\n", WhyNotOpened(imageFile).c_str());
+        return kExitFailure;
+    }
+    const IsoNode* node = engine.FindNode(&image->Root, imagePath, nullptr, cIso9660::kWholePath);
+    if (!node) {
+        std::fprintf(stderr, "not in the image: %s\n", imagePath);
+        return kExitFailure;
+    }
+    int result = cIso9660::kFailed;
+    if (node->IsDirectory()) {
+        if (!platform::IsDirectory(dest)) {
+            std::fprintf(stderr, "not an existing folder: %s\n", dest);
+            return kExitFailure;
+        }
+        result = engine.ExtractDirectory(dest, imagePath, overwrite);
+    } else {
+        result = engine.ExtractNode(dest, node, overwrite);
+    }
+    if (result == cIso9660::kExists) {
+        std::fprintf(stderr, "already exists (use --overwrite to replace): %s\n", dest);
+        return kExitExists;
+    }
+    if (result != cIso9660::kDone) {
+        std::fprintf(stderr, "extraction failed: %s to %s\n", imagePath, dest);
+        return kExitFailure;
+    }
+    std::printf("extracted %s to %s\n", *imagePath ? imagePath : "/", dest);
+    return 0;
 }

@@ -1,0 +1,170 @@
+#include "IsoReadFixtures.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace isotest {
+
+cTempDir::cTempDir() {
+    std::string pattern = (fs::temp_directory_path() / "isoread-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+    m_path = pattern;
+}
+
+cTempDir::~cTempDir() {
+    std::error_code ec;
+    fs::remove_all(m_path, ec);
+}
+
+bool HaveTool(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (::access((fs::path(dir) / name).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+int RunTool(const std::vector<std::string>& argv, std::string* out) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    std::string text;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    ::close(pipeFds[0]);
+    if (spawned != 0) return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (out) *out = std::move(text);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void WriteFile(const fs::path& path, const std::string& content) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void MakeTree(const fs::path& root, const std::vector<tTreeEntry>& entries) {
+    fs::create_directories(root);
+    for (const auto& [path, content] : entries) {
+        if (!path.empty() && path.back() == '/') {
+            fs::create_directories(root / path);
+        } else {
+            fs::create_directories((root / path).parent_path());
+            WriteFile(root / path, content);
+        }
+    }
+}
+
+std::string NormaliseName(const std::string& name, enListForm form) {
+    std::string n = name;
+    if (const size_t semi = n.rfind(';'); semi != std::string::npos &&
+        n.find_first_not_of("0123456789", semi + 1) == std::string::npos && semi + 1 < n.size())
+        n.resize(semi);
+    if (form == enListForm::kPrimary) {
+        if (!n.empty() && n.back() == '.') n.pop_back();
+        std::transform(n.begin(), n.end(), n.begin(), [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+    }
+    return n;
+}
+
+namespace {
+
+void ListInto(const IsoNode& dir, const std::string& prefix, enListForm form, std::set<std::string>& out) {
+    for (uint32_t i = 0; i < dir.ChildCount; ++i) {
+        const IsoNode& child = dir.Children[i];
+        const std::string path = prefix + NormaliseName(child.Name, form);
+        if (child.IsDirectory()) {
+            out.insert(path + "/");
+            ListInto(child, path + "/", form, out);
+        } else {
+            out.insert(path + "\t" + std::to_string(child.Size));
+        }
+    }
+}
+
+}  // namespace
+
+std::set<std::string> EngineListing(const IsoNode& root, enListForm form) {
+    std::set<std::string> out;
+    ListInto(root, "", form, out);
+    return out;
+}
+
+std::set<std::string> XorrisoListing(const std::string& image, enListForm form) {
+    std::string text;
+    RunTool({"xorriso", "-read_fs", form == enListForm::kJoliet ? "norock" : "nojoliet", "-indev", image, "-find", "/",
+         "-exec", "lsdl"},
+        &text);
+    std::set<std::string> out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t quote = line.find('\'');
+        if (quote == std::string::npos || line.size() < 2) continue;
+        std::string path = line.substr(quote + 1, line.size() - quote - 2);
+        if (path == "/") continue;
+        path.erase(0, 1);
+        std::istringstream fields(line.substr(0, quote));
+        std::string perms, links, uid, gid, size;
+        fields >> perms >> links >> uid >> gid >> size;
+        if (perms[0] == 'd') out.insert(path + "/");
+        else out.insert(path + "\t" + size);
+    }
+    return out;
+}
+
+std::map<std::string, std::string> FilesBelow(const fs::path& root, enListForm form, bool normalise) {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file()) continue;
+        std::string rel;
+        for (const auto& part : fs::relative(entry.path(), root)) {
+            if (!rel.empty()) rel += '/';
+            rel += normalise ? NormaliseName(part.string(), form) : part.string();
+        }
+        out[rel] = ReadFile(entry.path());
+    }
+    return out;
+}
+
+std::vector<uint64_t> FindBytes(const std::string& file, const std::string& needle) {
+    const std::string data = ReadFile(file);
+    std::vector<uint64_t> hits;
+    for (size_t at = data.find(needle); at != std::string::npos; at = data.find(needle, at + 1)) hits.push_back(at);
+    return hits;
+}
+
+void PatchFile(const std::string& file, uint64_t offset, const std::string& bytes) {
+    std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(static_cast<std::streamoff>(offset));
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace isotest
