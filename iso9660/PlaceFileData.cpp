@@ -118,7 +118,8 @@ bool CopyFromDisk(const platform::cFd& file, const sUnit& unit, std::vector<std:
 }  // namespace
 
 bool PlaceFileData(IsoImage& image, uint32_t dataStart, const std::function<void(int)>& progress,
-                   uint32_t& endSector) {
+                   uint32_t& endSector, uint64_t& movedSectors) {
+    movedSectors = 0;
     try {
         IsoNode* detached = (image.Flags & IsoImage::hasBootRecord) && image.BootNode &&
                                     !image.BootNode->Name
@@ -178,16 +179,22 @@ bool PlaceFileData(IsoImage& image, uint32_t dataStart, const std::function<void
         size_t upward = 0;
         while (upward < imageUnits.size() && imageUnits[upward].newStart > imageUnits[upward].oldStart)
             ++upward;
+        auto move = [&](const sUnit& unit) {
+            if (unit.newStart != unit.oldStart) movedSectors += unit.count;
+            return MoveUnit(image.File, unit, buffer, report);
+        };
         for (size_t i = upward; i-- > 0;)
-            if (!MoveUnit(image.File, imageUnits[i], buffer, report)) return false;
+            if (!move(imageUnits[i])) return false;
         for (size_t i = upward; i < imageUnits.size(); ++i)
-            if (!MoveUnit(image.File, imageUnits[i], buffer, report)) return false;
+            if (!move(imageUnits[i])) return false;
         for (const sUnit& unit : diskUnits)
             if (!CopyFromDisk(image.File, unit, buffer, report)) return false;
         // Everything else has left the boot image's new place by now.
         if (detached) {
-            if (bootUnit.newStart != bootUnit.oldStart && !WriteExactly(image.File, SectorOffset(bootUnit.newStart), bootData))
-                return false;
+            if (bootUnit.newStart != bootUnit.oldStart) {
+                if (!WriteExactly(image.File, SectorOffset(bootUnit.newStart), bootData)) return false;
+                movedSectors += bootUnit.count;
+            }
             report.Count(bootUnit.count);
             detached->Extent = detached->NewExtent;
         }

@@ -15,8 +15,9 @@ namespace iso9660 {
 // boot image is read into memory before the first move, so that no move can
 // overwrite it. Reports progress up to 97 through progress. False when the plan is
 // impossible (data outside the image, more than 2^32 sectors), a disk file can't be
-// read in full, or any read or write of the image fails.
+// read in full, or any read or write of the image fails. movedSectors counts the
+// sectors of image data that changed place.
 bool PlaceFileData(IsoImage& image, uint32_t dataStart, const std::function<void(int)>& progress,
-                   uint32_t& endSector);
+                   uint32_t& endSector, uint64_t& movedSectors);
 
 }  // namespace iso9660

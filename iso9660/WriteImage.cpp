@@ -111,7 +111,8 @@ bool WriteDescriptors(IsoImage& image, uint32_t options, bool joliet, bool boot)
     return true;
 }
 
-int Rewrite(IsoImage& image, uint32_t options, const std::function<void(int)>& progress) {
+int Rewrite(IsoImage& image, uint32_t options, const std::function<void(int)>& progress,
+            uint64_t& movedSectors) {
     const bool joliet = (image.Flags & IsoImage::hasJoliet) != 0;
     const bool boot = (image.Flags & IsoImage::hasBootRecord) != 0 && image.BootNode;
 
@@ -147,7 +148,7 @@ int Rewrite(IsoImage& image, uint32_t options, const std::function<void(int)>& p
     image.DataStartSector = static_cast<uint32_t>(free);
 
     uint32_t end = 0;
-    if (!PlaceFileData(image, image.DataStartSector, progress, end)) return -1;
+    if (!PlaceFileData(image, image.DataStartSector, progress, end, movedSectors)) return -1;
 
     uint64_t newSize = end;
     if (options & cIso9660::PadImageTail) {
@@ -177,9 +178,13 @@ int Rewrite(IsoImage& image, uint32_t options, const std::function<void(int)>& p
 
 }  // namespace
 
-int RewriteImage(IsoImage& image, uint32_t options, const std::function<void(int)>& progress) {
+int RewriteImage(IsoImage& image, uint32_t options, const std::function<void(int)>& progress,
+                 uint64_t* movedSectors) {
+    uint64_t moved = 0;
     try {
-        return Rewrite(image, options, progress);
+        const int result = Rewrite(image, options, progress, moved);
+        if (movedSectors) *movedSectors = moved;
+        return result;
     } catch (const std::exception&) {
         return -1;
     }
@@ -189,5 +194,7 @@ int RewriteImage(IsoImage& image, uint32_t options, const std::function<void(int
 
 int cIso9660::WriteImage() {
     if (!m_image) return kFailed;
-    return iso9660::RewriteImage(*m_image, m_options, [this](int percent) { ReportProgress(percent); });
+    m_movedSectors = 0;
+    return iso9660::RewriteImage(*m_image, m_options, [this](int percent) { ReportProgress(percent); },
+                                 &m_movedSectors);
 }

@@ -11,6 +11,8 @@ namespace iso9660 {
 // record and catalog when it had them. options are the engine's option bits; progress
 // receives 0 to 97 while the data is placed, then 98, 99 and 100. Returns 0, or -1 when
 // the data can't be placed or any write fails (the file is then not a usable image).
-int RewriteImage(IsoImage& image, uint32_t options, const std::function<void(int)>& progress);
+// movedSectors, when given, receives the number of data sectors that changed place.
+int RewriteImage(IsoImage& image, uint32_t options, const std::function<void(int)>& progress,
+                 uint64_t* movedSectors = nullptr);
 
 }  // namespace iso9660
