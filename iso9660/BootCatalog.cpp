@@ -18,14 +18,14 @@ uint16_t BootSectorCount(uint32_t bootBytes) {
     return static_cast<uint16_t>((sectors * 4) & 0xFFFF);
 }
 
-bool EncodeBootCatalog(std::span<std::byte, kSectorSize> sector, uint32_t bootBytes,
-                       uint32_t loadSector) {
+bool EncodeBootCatalog(std::span<std::byte, kSectorSize> sector, uint8_t mediaType,
+                       uint16_t sectorCount, uint32_t loadSector) {
     cByteWriter out(sector);
     // With platform 0 and no identification string the checksum word 0x55AA makes
     // the entry's sixteen words add up to zero.
     return out.Fill(0, out.Size(), 0) && out.U8(0, 1) && out.U8(28, 0xAA) && out.U8(29, 0x55) &&
            out.U8(30, 0x55) && out.U8(31, 0xAA) && out.U8(32, 0x88) &&
-           out.U8(33, BootMediaType(bootBytes)) && out.U16Le(38, BootSectorCount(bootBytes)) &&
+           out.U8(33, mediaType) && out.U16Le(38, sectorCount) &&
            out.U32Le(40, loadSector);
 }
 

@@ -15,8 +15,8 @@ uint8_t BootMediaType(uint32_t bootBytes);
 uint16_t BootSectorCount(uint32_t bootBytes);
 
 // A catalog of a validation entry for 80x86 and one bootable initial entry.
-bool EncodeBootCatalog(std::span<std::byte, kSectorSize> sector, uint32_t bootBytes,
-                       uint32_t loadSector);
+bool EncodeBootCatalog(std::span<std::byte, kSectorSize> sector, uint8_t mediaType,
+                       uint16_t sectorCount, uint32_t loadSector);
 
 // Byte offset, inside the boot image, of the boot-information table's field that
 // holds the boot file's own sector.

@@ -5,6 +5,7 @@
 
 #include "common/cByteWriter.h"
 #include "iso9660/BootCatalog.h"
+#include "iso9660/BootImageSource.h"
 #include "iso9660/ImageFileIo.h"
 #include "iso9660/LayoutDirectories.h"
 #include "iso9660/PlaceFileData.h"
@@ -78,7 +79,8 @@ sVolumeFields FieldsOf(const IsoVolumeInfo& v) {
 
 // The descriptor set from sector 16 on, then the boot catalog and the boot file's
 // own sector in its boot-information table.
-bool WriteDescriptors(IsoImage& image, uint32_t options, bool joliet, bool boot) {
+bool WriteDescriptors(IsoImage& image, uint32_t options, bool joliet, bool boot,
+                      const sBootSource& source) {
     using Sector = std::span<std::byte, kSectorSize>;
     std::vector<std::byte> set(size_t{4} * kSectorSize);
     auto sector = [&](size_t i) { return Sector(set.data() + i * kSectorSize, kSectorSize); };
@@ -96,8 +98,13 @@ bool WriteDescriptors(IsoImage& image, uint32_t options, bool joliet, bool boot)
 
     const IsoNode& bootNode = *image.BootNode;
     const uint32_t bootBytes = image.BootLoadSize ? image.BootLoadSize : bootNode.Size;
+    // The source's media type stays: a no-emulation loader must not turn into a
+    // diskette because of its size, nor a diskette into a loader. An emulated disk
+    // keeps its load count too; a no-emulation image loads whole sectors.
+    const bool emulated = source.mediaType != 0;
+    const uint16_t count = emulated ? source.sectorCount : BootSectorCount(bootBytes);
     std::array<std::byte, kSectorSize> catalog{};
-    if (!EncodeBootCatalog(catalog, bootBytes, bootNode.Extent) ||
+    if (!EncodeBootCatalog(catalog, source.mediaType, count, bootNode.Extent) ||
         !WriteExactly(image.File, SectorOffset(image.BootCatalogSector), catalog))
         return false;
     // A boot image too short to hold the table is left alone.
@@ -115,6 +122,8 @@ int Rewrite(IsoImage& image, uint32_t options, const std::function<void(int)>& p
             uint64_t& movedSectors) {
     const bool joliet = (image.Flags & IsoImage::hasJoliet) != 0;
     const bool boot = (image.Flags & IsoImage::hasBootRecord) != 0 && image.BootNode;
+    sBootSource bootSource;
+    if (boot && !ReadBootSource(image, bootSource)) return -1;
 
     // Descriptor sectors: primary, boot record, Joliet, terminator, then the catalog.
     uint32_t next = kFirstDescriptorSector;
@@ -168,7 +177,7 @@ int Rewrite(IsoImage& image, uint32_t options, const std::function<void(int)>& p
         return -1;
     if (progress) progress(99);
 
-    if (!WriteDescriptors(image, options, joliet, boot)) return -1;
+    if (!WriteDescriptors(image, options, joliet, boot, bootSource)) return -1;
     // Errors the device reports late (a full disk on some file systems, I/O errors)
     // surface here; an image is only reported written once its data is down.
     if (!platform::Flush(image.File, error)) return -1;

@@ -144,7 +144,7 @@ const CatalogCase kCatalogCases[] = {
 TEST(BootCatalog, ChecksumMediaTypeAndCount) {
     for (const auto& c : kCatalogCases) {
         Sector s{};
-        ASSERT_TRUE(EncodeBootCatalog(s, c.bytes, 0x1234));
+        ASSERT_TRUE(EncodeBootCatalog(s, BootMediaType(c.bytes), BootSectorCount(c.bytes), 0x1234));
         uint16_t sum = 0;
         for (size_t i = 0; i < 32; i += 2)
             sum = static_cast<uint16_t>(sum + (At(s, i) | (At(s, i + 1) << 8)));

@@ -114,9 +114,13 @@ std::string CheckWithReaders(const std::string& image, const FileMap& files, con
         auto toc = RunShell("xorriso -indev " + q + " -toc");
         if (toc.exitCode != 0) return "xorriso -toc: " + toc.output;
         auto check = RunShell("xorriso -abort_on FAILURE -indev " + q + " -check_media --");
-        if (check.exitCode != 0 || check.output.find("Media checks :") == std::string::npos ||
-            check.output.find("bad") != std::string::npos)
-            return "xorriso -check_media: " + check.output;
+        bool allGood = check.exitCode == 0 && check.output.find("Media checks :") != std::string::npos;
+        for (size_t at = check.output.find("Media region :"); at != std::string::npos;
+             at = check.output.find("Media region :", at + 1)) {
+            const std::string line = check.output.substr(at, check.output.find('\n', at) - at);
+            if (line.find("+ good") == std::string::npos) allGood = false;
+        }
+        if (!allGood) return "xorriso -check_media: " + check.output;
         if (joliet) {
             const std::string dir = work / "xorriso-x";
             auto x = RunShell("xorriso -read_fs norock -indev " + q + " -osirrox on -extract / " + Quote(dir));
