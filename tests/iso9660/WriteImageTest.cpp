@@ -1,9 +1,12 @@
 // Images written from trees built by hand, judged by other ISO 9660 readers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "iso9660/PlaceFileData.h"
 #include "iso9660/WriteImage.h"
 #include "iso9660/cIso9660.h"
 #include "platform/cFd.h"
@@ -127,4 +130,111 @@ TEST(WriteImage, PrimaryOnlyLayoutAndFailures) {
     missing.Image().Root.Children[0].SourcePath = NamePool::Intern(dir / "no-such-file");
     missing.Image().File = MakeBlankImage(dir / "second.iso", std::string(16 * 2048, '\0'));
     EXPECT_EQ(iso9660::RewriteImage(missing.Image(), kBothOptions, nullptr), -1);
+}
+
+namespace {
+
+// A hand tree whose files lie in the image file itself, each sector of the file
+// holding bytes of its own so that a misplaced sector shows.
+struct sImageFile {
+    const char* name;
+    uint32_t extent;
+    uint32_t size;
+};
+
+std::string SectorBytes(uint64_t sector) { return PatternBytes(2048, static_cast<uint32_t>(sector) + 1000); }
+
+}  // namespace
+
+TEST(PlaceFileData, OverlappingMovesSharedDataAndEmptyFiles) {
+    cScratchDir dir;
+    const std::string path = dir / "moves.iso";
+    std::string content;
+    for (uint64_t s = 0; s < 80; ++s) content += SectorBytes(s);
+    const sImageFile layout[] = {
+        {"a", 20, 3 * 2048},      // moves up over its own old place
+        {"b", 30, 2 * 2048 - 7},  // moves down over its own old place
+        {"b-link", 30, 2 * 2048 - 7},
+        {"empty", 40, 0},
+        {"far", 60, 5000},
+        {"tail", 70, 2048},
+    };
+    cHandTree tree;
+    IsoNode* sub = tree.AddDirectory(tree.Image().Root, "sub");
+    std::vector<IsoNode*> nodes;
+    for (const auto& f : layout) {
+        IsoNode node;
+        node.Name = NamePool::Intern(f.name);
+        node.Extent = f.extent;
+        node.Size = f.size;
+        IsoNode* added = tree.AddDirectory(*sub, f.name);  // a slot, made a file below
+        *added = node;
+        nodes.push_back(added);
+    }
+    IsoImage& image = tree.Image();
+    image.ImageSectors = 80;
+    image.File = MakeBlankImage(path, content);
+
+    std::vector<int> progress;
+    uint32_t end = 0;
+    uint64_t moved = 0;
+    ASSERT_TRUE(iso9660::PlaceFileData(image, 25, [&](int p) { progress.push_back(p); }, end, moved));
+    // a: 25..27, b and its link: 28..29, empty: 30, far: 30..32, tail: 33.
+    const uint32_t expected[] = {25, 28, 28, 30, 30, 33};
+    for (size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(nodes[i]->Extent, expected[i]) << layout[i].name;
+    EXPECT_EQ(end, 34u);
+    EXPECT_EQ(moved, 3u + 2u + 3u + 1u);
+    const std::string after = ReadFile(path);
+    for (size_t i = 0; i < nodes.size(); ++i)
+        for (uint32_t s = 0; s * 2048 < layout[i].size; ++s)
+            EXPECT_EQ(after.substr((nodes[i]->Extent + s) * size_t{2048}, 2048), SectorBytes(layout[i].extent + s))
+                << layout[i].name << " sector " << s;
+    ASSERT_FALSE(progress.empty());
+    EXPECT_LE(progress.back(), 97);
+    for (size_t i = 1; i < progress.size(); ++i) EXPECT_LT(progress[i - 1], progress[i]);
+
+    // Placed again from where they now lie, nothing moves: a file open for reading only
+    // would refuse any write.
+    uint32_t error = 0;
+    image.File = platform::OpenFile(path, platform::enOpenMode::kRead, error);
+    ASSERT_TRUE(iso9660::PlaceFileData(image, 25, nullptr, end, moved));
+    EXPECT_EQ(moved, 0u);
+
+    // Data said to lie beyond the image is refused before anything is written.
+    nodes[5]->Extent = 79;
+    nodes[5]->Size = 3 * 2048;
+    image.File = platform::OpenFile(path, platform::enOpenMode::kReadWrite, error);
+    EXPECT_FALSE(iso9660::PlaceFileData(image, 20, nullptr, end, moved));
+    EXPECT_EQ(ReadFile(path), after);
+}
+
+TEST(PlaceFileData, OffsetsBeyondTwoGibibytes) {
+    // A sparse image of 3 GiB whose file lies beyond 2 GiB: 32-bit byte offsets would
+    // read and write the wrong place.
+    cScratchDir dir;
+    const std::string path = dir / "large.iso";
+    const uint32_t far = (5u << 30) / 2 / 2048;  // sector at 2.5 GiB
+    {
+        WriteFile(path, "");
+        std::filesystem::resize_file(path, uint64_t{3} << 30);
+    }
+    uint32_t error = 0;
+    platform::cFd file = platform::OpenFile(path, platform::enOpenMode::kReadWrite, error);
+    const std::string data = PatternBytes(3 * 2048, 77);
+    ASSERT_EQ(platform::WriteAt(file, uint64_t{far} * 2048, std::as_bytes(std::span(data)), error), data.size());
+    cHandTree tree;
+    IsoNode* slot = tree.AddDirectory(tree.Image().Root, "big");
+    slot->Mode = 0;
+    slot->Extent = far;
+    slot->Size = static_cast<uint32_t>(data.size());
+    IsoImage& image = tree.Image();
+    image.ImageSectors = static_cast<uint32_t>((uint64_t{3} << 30) / 2048);
+    image.File = std::move(file);
+    uint32_t end = 0;
+    uint64_t moved = 0;
+    ASSERT_TRUE(iso9660::PlaceFileData(image, 30, nullptr, end, moved));
+    EXPECT_EQ(slot->Extent, 30u);
+    std::string got(data.size(), '\0');
+    platform::ReadAt(image.File, 30 * 2048, std::as_writable_bytes(std::span(got)), error);
+    EXPECT_EQ(got, data);
 }
