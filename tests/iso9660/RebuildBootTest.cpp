@@ -2,6 +2,7 @@
 // by the engine, then judged by other readers and booted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -228,4 +229,42 @@ TEST(RebuildImage, FullDiskFailsTheWrite) {
     }
     RunShell("umount " + Quote(mount));
     EXPECT_EQ(result, -1);
+}
+
+TEST(RebuildImage, CommandLineEditsAndRefusals) {
+    if (!HaveImageTools()) GTEST_SKIP() << "needs xorriso and the isolinux files";
+    const std::string cli = std::string(QUOVANE_PRODUCT_DIR) + "/quovane-cli";
+    if (!fs::exists(cli)) GTEST_SKIP() << "quovane-cli is not built";
+    cScratchDir dir;
+    const std::string image = MakeRescueImage(dir, false);
+    ASSERT_FALSE(image.empty());
+    const std::string before = ReadFile(image);
+    const std::string patched = dir / "patched.cfg";
+    WriteFile(patched, "root (hd1)\n");
+    const std::string rebuild = Quote(cli) + " iso rebuild " + Quote(image);
+
+    // Refusals leave the image as it was, with one line saying why.
+    struct sRefusal { std::string args; std::string says; };
+    const sRefusal refusals[] = {
+        {" --remove no/such/file", "not in the image: no/such/file"},
+        {" --add ../escape=" + Quote(patched), "not a usable image path: ../escape"},
+        {" --add boot=" + Quote(patched), "a directory in the image: boot"},
+        {" --add missing/dir/file=" + Quote(patched), "no directory missing/dir in the image"},
+        {" --add x=" + Quote(dir / "absent"), "cannot read"},
+    };
+    for (const auto& r : refusals) {
+        auto run = RunShell(rebuild + r.args);
+        EXPECT_EQ(run.exitCode, 1) << r.args;
+        EXPECT_NE(run.output.find(r.says), std::string::npos) << r.args << ": " << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    }
+    EXPECT_EQ(ReadFile(image), before);
+
+    // An --add at an existing path replaces the file; progress reaches 100.
+    auto run = RunShell(rebuild + " --remove livecd --add /boot/grub/cfg/boot_from_hard.cfg=" + Quote(patched));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("100%"), std::string::npos) << run.output;
+    auto x = RunShell("isoinfo -J -i " + Quote(image) + " -x /boot/grub/cfg/boot_from_hard.cfg");
+    EXPECT_EQ(x.output, "root (hd1)\n");
+    EXPECT_EQ(CheckWithReaders(image, {{"boot/grub/cfg/boot_from_hard.cfg", patched}}, dir, true), "");
 }

@@ -27,8 +27,9 @@ platform::cFd MakeBlankImage(const std::string& path, const std::string& systemA
 
 uint8_t ByteAt(const std::string& bytes, size_t offset) { return static_cast<uint8_t>(bytes[offset]); }
 uint32_t Le32(const std::string& bytes, size_t offset) {
-    return ByteAt(bytes, offset) | ByteAt(bytes, offset + 1) << 8 | ByteAt(bytes, offset + 2) << 16 |
-           static_cast<uint32_t>(ByteAt(bytes, offset + 3)) << 24;
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value |= uint32_t{ByteAt(bytes, offset + i)} << (8 * i);
+    return value;
 }
 
 }  // namespace
