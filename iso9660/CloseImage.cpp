@@ -5,8 +5,11 @@
 void cIso9660::DiscardImage() {
     if (!m_image) return;
     m_image->File.Reset();
+    // A boot node found in the tree lives in a children array: decide before the tree goes.
+    IsoNode* detached = m_image->BootNode && !m_image->BootNode->Name ? m_image->BootNode : nullptr;
+    m_image->BootNode = nullptr;
     FreeTree(&m_image->Root);
-    if (m_image->BootNode && !m_image->BootNode->Name) std::free(static_cast<void*>(m_image->BootNode));
+    std::free(static_cast<void*>(detached));
     delete m_image;
     m_image = nullptr;
 }

@@ -83,6 +83,15 @@ void MakeTree(const fs::path& root, const std::vector<tTreeEntry>& entries) {
     }
 }
 
+std::string MakeIso(const cTempDir& dir, const std::string& name, const std::vector<tTreeEntry>& entries,
+                    std::vector<std::string> command) {
+    const fs::path src = dir.Path() / (name + ".src");
+    MakeTree(src, entries);
+    const std::string image = dir / name;
+    command.insert(command.end(), {"-quiet", "-o", image, src.string()});
+    return RunTool(command) == 0 ? image : std::string();
+}
+
 std::string NormaliseName(const std::string& name, enListForm form) {
     std::string n = name;
     if (const size_t semi = n.rfind(';'); semi != std::string::npos &&
@@ -120,7 +129,7 @@ std::set<std::string> EngineListing(const IsoNode& root, enListForm form) {
 
 std::set<std::string> XorrisoListing(const std::string& image, enListForm form) {
     std::string text;
-    RunTool({"xorriso", "-read_fs", form == enListForm::kJoliet ? "norock" : "nojoliet", "-indev", image, "-find", "/",
+    RunTool({"xorriso", "-read_fs", form == enListForm::kJoliet ? "norock" : "ecma119", "-indev", image, "-find", "/",
          "-exec", "lsdl"},
         &text);
     std::set<std::string> out;
@@ -131,6 +140,16 @@ std::set<std::string> XorrisoListing(const std::string& image, enListForm form) 
         std::string path = line.substr(quote + 1, line.size() - quote - 2);
         if (path == "/") continue;
         path.erase(0, 1);
+        if (form == enListForm::kPrimary) {
+            std::string spelled;
+            for (size_t start = 0; start <= path.size();) {
+                const size_t slash = std::min(path.find('/', start), path.size());
+                if (!spelled.empty()) spelled += '/';
+                spelled += NormaliseName(path.substr(start, slash - start), form);
+                start = slash + 1;
+            }
+            path = spelled;
+        }
         std::istringstream fields(line.substr(0, quote));
         std::string perms, links, uid, gid, size;
         fields >> perms >> links >> uid >> gid >> size;

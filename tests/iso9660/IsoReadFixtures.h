@@ -43,6 +43,12 @@ std::string ReadFile(const fs::path& path);
 using tTreeEntry = std::pair<std::string, std::string>;
 void MakeTree(const fs::path& root, const std::vector<tTreeEntry>& entries);
 
+// Makes an image of a source tree with the tool command (for example {"xorriso", "-as",
+// "mkisofs", "-J"}), to which "-quiet -o IMAGE SRC" is added; returns its path, or an
+// empty string when the tool failed.
+std::string MakeIso(const cTempDir& dir, const std::string& name, const std::vector<tTreeEntry>& entries,
+                    std::vector<std::string> command);
+
 // How a listing spells names: Joliet names as they are; primary names compared without
 // their version suffix and trailing dot, in upper case (the way xorriso shows them).
 enum class enListForm { kJoliet, kPrimary };
