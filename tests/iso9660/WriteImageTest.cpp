@@ -239,3 +239,38 @@ TEST(PlaceFileData, OffsetsBeyondTwoGibibytes) {
     platform::ReadAt(image.File, 30 * 2048, std::as_writable_bytes(std::span(got)), error);
     EXPECT_EQ(got, data);
 }
+
+TEST(WriteImage, SortingKeepsTheBootImageAndItsTable) {
+    // The children come unsorted, as a disc in another order gives them: sorting moves
+    // the boot image to another slot, and the catalog must still name its data.
+    cScratchDir dir;
+    cHandTree tree;
+    IsoNode& root = tree.Image().Root;
+    const std::string loader = dir / "z-loader.bin";
+    const std::string other = dir / "a.txt";
+    WriteFile(loader, PatternBytes(5000, 31));
+    WriteFile(other, PatternBytes(3000, 32));
+    IsoNode* boot = tree.AddDiskFile(root, "z-loader.bin", loader);
+    ASSERT_NE(tree.AddDiskFile(root, "a.txt", other), nullptr);
+    IsoImage& image = tree.Image();
+    image.Flags = IsoImage::hasJoliet | IsoImage::hasBootRecord;
+    image.BootNode = boot;
+    image.BootLoadSize = 2048;
+    image.ImageSectors = 16;
+    const std::string path = dir / "boot.iso";
+    image.File = MakeBlankImage(path, std::string(16 * 2048, '\0'));
+    ASSERT_EQ(iso9660::RewriteImage(image, kBothOptions, nullptr), 0);
+    ASSERT_NE(image.BootNode, nullptr);
+    EXPECT_STREQ(image.BootNode->Name, "z-loader.bin");
+
+    const std::string bytes = ReadFile(path);
+    EXPECT_EQ(bytes.substr(17 * 2048 + 7, 23), "EL TORITO SPECIFICATION");
+    const uint32_t loadSector = Le32(bytes, 20 * 2048 + 40);
+    EXPECT_EQ(loadSector, image.BootNode->Extent);
+    EXPECT_EQ(ByteAt(bytes, 20 * 2048 + 38), 4);  // the load size of 2048 bytes, in 512-byte units
+    std::string placed = bytes.substr(size_t{loadSector} * 2048, 5000);
+    EXPECT_EQ(Le32(placed, 12), loadSector);
+    placed.replace(12, 4, ReadFile(loader).substr(12, 4));
+    EXPECT_EQ(placed, ReadFile(loader));
+    EXPECT_EQ(CheckWithReaders(path, {{"a.txt", other}}, dir, true), "");
+}
