@@ -23,15 +23,9 @@ uint32_t DisketteBytes(uint8_t mediaType) {
 }
 
 // The whole length of a detached boot image, or 0 when nothing tells it.
-uint32_t WholeLength(const IsoImage& image, const IsoNode& boot, uint8_t mediaType) {
-    if (uint32_t diskette = DisketteBytes(mediaType)) return diskette;
-    if (mediaType != 0) return 0;
-    std::array<std::byte, kIsoSectorSize> first{};
-    if (!ReadExactly(image.File, SectorOffset(boot.Extent), first)) return 0;
-    // A boot-information table: the primary descriptor's sector, the file's own
-    // sector, then its length. Both sectors must match for the length to be trusted.
-    if (Le32(first, 8) != image.PrimarySector || Le32(first, 12) != boot.Extent) return 0;
-    return Le32(first, 16);
+uint32_t WholeLength(const sBootSource& source, uint32_t tableLength) {
+    if (uint32_t diskette = DisketteBytes(source.mediaType)) return diskette;
+    return source.hasInfoTable ? tableLength : 0;
 }
 
 }  // namespace
@@ -43,8 +37,17 @@ bool ReadBootSource(IsoImage& image, sBootSource& source) {
     source.sectorCount = static_cast<uint16_t>(static_cast<uint32_t>(catalog[38]) |
                                                static_cast<uint32_t>(catalog[39]) << 8);
     IsoNode* boot = image.BootNode;
-    if (!boot || boot->Name) return true;  // a file of the tree is placed whole anyway
-    const uint32_t length = WholeLength(image, *boot, source.mediaType);
+    if (!boot) return true;
+    // The table: the primary descriptor's sector, the file's own sector, its length.
+    std::array<std::byte, kIsoSectorSize> first{};
+    uint32_t tableLength = 0;
+    if (source.mediaType == 0 && boot->Size >= 64 && boot->Extent < image.ImageSectors &&
+        ReadExactly(image.File, SectorOffset(boot->Extent), first) && Le32(first, 8) == image.PrimarySector) {
+        source.hasInfoTable = true;
+        tableLength = Le32(first, 16);
+    }
+    if (boot->Name) return true;  // a file of the tree is placed whole anyway
+    const uint32_t length = WholeLength(source, tableLength);
     if (length > boot->Size && boot->Extent + SectorsFor(length) <= image.ImageSectors) {
         if (image.BootLoadSize == 0) image.BootLoadSize = boot->Size;
         boot->Size = length;

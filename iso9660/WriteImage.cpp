@@ -107,8 +107,8 @@ bool WriteDescriptors(IsoImage& image, uint32_t options, bool joliet, bool boot,
     if (!EncodeBootCatalog(catalog, source.mediaType, count, bootNode.Extent) ||
         !WriteExactly(image.File, SectorOffset(image.BootCatalogSector), catalog))
         return false;
-    // A boot image too short to hold the table is left alone.
-    if ((options & cIso9660::PatchBootInfoTable) && bootNode.Size >= kBootInfoFileSectorOffset + 4) {
+    // Only a boot image that carries a table gets its new sector written into it.
+    if ((options & cIso9660::PatchBootInfoTable) && source.hasInfoTable) {
         std::array<std::byte, 4> field{};
         cByteWriter out(field);
         out.U32Le(0, bootNode.Extent);

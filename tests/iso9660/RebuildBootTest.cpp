@@ -268,3 +268,35 @@ TEST(RebuildImage, CommandLineEditsAndRefusals) {
     EXPECT_EQ(x.output, "root (hd1)\n");
     EXPECT_EQ(CheckWithReaders(image, {{"boot/grub/cfg/boot_from_hard.cfg", patched}}, dir, true), "");
 }
+
+TEST(RebuildImage, DisketteEmulationKeepsItsMediaAndWholeImage) {
+    if (!HaveTool("xorriso") || !HaveTool("mkfs.fat")) GTEST_SKIP() << "needs xorriso and mkfs.fat";
+    // The catalog counts one 512-byte sector for an emulated diskette; the diskette
+    // itself is 1.44 MB, in a directory or in none.
+    for (bool hidden : {false, true}) {
+        cScratchDir dir;
+        const std::string src = dir / "src";
+        fs::create_directories(src);
+        ASSERT_EQ(RunShell("mkfs.fat -C " + Quote(src + "/floppy.img") + " 1440").exitCode, 0);
+        const std::string floppy = ReadFile(src + "/floppy.img");
+        WriteFile(src + "/readme.txt", "diskette\n");
+        WriteFile(src + "/dropped.bin", PatternBytes(300000, 9));
+        const std::string image = dir / "floppy.iso";
+        const std::string hide = hidden ? " -hide floppy.img -hide-joliet floppy.img" : "";
+        ASSERT_EQ(RunShell("xorriso -as mkisofs -quiet -J -V FLOP" + hide + " -b floppy.img -c boot.cat -o " +
+                           Quote(image) + " " + Quote(src)).exitCode, 0);
+        {
+            cIso9660 engine(kBothOptions);
+            ASSERT_NE(engine.OpenImage(image.c_str()), nullptr);
+            ASSERT_EQ(engine.RemoveNode("dropped.bin"), 0);
+            ASSERT_EQ(engine.WriteImage(), 0);
+        }
+        const std::string bytes = ReadFile(image);
+        const uint32_t catalog = Le32At(bytes, 17 * 2048 + 71);
+        EXPECT_EQ(static_cast<uint8_t>(bytes[catalog * 2048 + 33]), 2) << hidden;  // 1.44 MB diskette
+        EXPECT_EQ(static_cast<uint8_t>(bytes[catalog * 2048 + 38]), 1) << hidden;
+        const uint32_t loadSector = Le32At(bytes, catalog * 2048 + 40);
+        EXPECT_TRUE(bytes.compare(size_t{loadSector} * 2048, floppy.size(), floppy) == 0) << hidden;
+        EXPECT_EQ(CheckWithReaders(image, {}, dir, true), "") << hidden;
+    }
+}

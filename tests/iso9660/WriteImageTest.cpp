@@ -242,23 +242,32 @@ TEST(PlaceFileData, OffsetsBeyondTwoGibibytes) {
 
 TEST(WriteImage, SortingKeepsTheBootImageAndItsTable) {
     // The children come unsorted, as a disc in another order gives them: sorting moves
-    // the boot image to another slot, and the catalog must still name its data.
+    // the boot image to another slot, and the catalog must still name its data. The
+    // loader lies in the image at sector 20 and carries a boot-information table.
     cScratchDir dir;
+    std::string loaderBytes = PatternBytes(5000, 31);
+    loaderBytes.replace(8, 4, std::string("\x10\0\0\0", 4));  // the primary descriptor's sector
+    std::string content(20 * 2048, '\0');
+    content += loaderBytes + std::string(3 * 2048 - loaderBytes.size(), '\0');
+    const std::string other = dir / "a.txt";
+    WriteFile(other, PatternBytes(3000, 32));
+
     cHandTree tree;
     IsoNode& root = tree.Image().Root;
-    const std::string loader = dir / "z-loader.bin";
-    const std::string other = dir / "a.txt";
-    WriteFile(loader, PatternBytes(5000, 31));
-    WriteFile(other, PatternBytes(3000, 32));
-    IsoNode* boot = tree.AddDiskFile(root, "z-loader.bin", loader);
+    IsoNode* boot = tree.AddDirectory(root, "z-loader.bin");
+    boot->Mode = 0;
+    boot->Extent = 20;
+    boot->Size = static_cast<uint32_t>(loaderBytes.size());
     ASSERT_NE(tree.AddDiskFile(root, "a.txt", other), nullptr);
     IsoImage& image = tree.Image();
     image.Flags = IsoImage::hasJoliet | IsoImage::hasBootRecord;
     image.BootNode = boot;
     image.BootLoadSize = 2048;
-    image.ImageSectors = 16;
+    image.PrimarySector = 16;
+    image.BootCatalogSector = 0;  // zeros: a no-emulation entry
+    image.ImageSectors = 23;
     const std::string path = dir / "boot.iso";
-    image.File = MakeBlankImage(path, std::string(16 * 2048, '\0'));
+    image.File = MakeBlankImage(path, content);
     ASSERT_EQ(iso9660::RewriteImage(image, kBothOptions, nullptr), 0);
     ASSERT_NE(image.BootNode, nullptr);
     EXPECT_STREQ(image.BootNode->Name, "z-loader.bin");
@@ -268,9 +277,9 @@ TEST(WriteImage, SortingKeepsTheBootImageAndItsTable) {
     const uint32_t loadSector = Le32(bytes, 20 * 2048 + 40);
     EXPECT_EQ(loadSector, image.BootNode->Extent);
     EXPECT_EQ(ByteAt(bytes, 20 * 2048 + 38), 4);  // the load size of 2048 bytes, in 512-byte units
-    std::string placed = bytes.substr(size_t{loadSector} * 2048, 5000);
+    std::string placed = bytes.substr(size_t{loadSector} * 2048, loaderBytes.size());
     EXPECT_EQ(Le32(placed, 12), loadSector);
-    placed.replace(12, 4, ReadFile(loader).substr(12, 4));
-    EXPECT_EQ(placed, ReadFile(loader));
+    placed.replace(12, 4, loaderBytes.substr(12, 4));
+    EXPECT_EQ(placed, loaderBytes);
     EXPECT_EQ(CheckWithReaders(path, {{"a.txt", other}}, dir, true), "");
 }
