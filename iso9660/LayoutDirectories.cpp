@@ -34,8 +34,6 @@ sRecordPlan PlanRecords(const IsoNode& directory, enHierarchy hierarchy) {
     for (uint32_t i = 0; i < directory.ChildCount; ++i) {
         const IsoNode& child = directory.Children[i];
         plan.identifiers.push_back(MakeIdentifier(hierarchy, child.Name ? child.Name : ""));
-        // An empty identifier would end the directory early for every reader.
-        if (plan.identifiers.back().empty()) plan.identifiers.back() = "_";
         Place(plan, DirectoryRecordLength(plan.identifiers.back().size()));
     }
     return plan;

@@ -15,9 +15,7 @@ namespace {
 constexpr uint32_t kMaxDirectories = 0xFFFF;
 
 std::string IdentifierOf(const IsoNode& dir, enHierarchy hierarchy) {
-    std::string id = MakeIdentifier(hierarchy, dir.Name ? dir.Name : "");
-    if (id.empty()) id = "_";  // as in the directory records
-    return id;
+    return MakeIdentifier(hierarchy, dir.Name ? dir.Name : "");
 }
 
 // The breadth-first walk: every directory gets its number, and, when table is given,

@@ -11,6 +11,7 @@
 #include "iso9660/BootCatalog.h"
 #include "iso9660/DirectoryRecord.h"
 #include "iso9660/DiscDates.h"
+#include "iso9660/Hierarchy.h"
 #include "iso9660/MakeJolietName.h"
 #include "iso9660/MakePrimaryName.h"
 #include "iso9660/TextField.h"
@@ -47,6 +48,13 @@ const PrimaryNameCase kPrimaryNames[] = {
 
 TEST(MakePrimaryName, BaseAndLastExtensionCut) {
     for (const auto& c : kPrimaryNames) EXPECT_EQ(MakePrimaryName(c.name), c.id) << c.name;
+}
+
+TEST(MakeIdentifier, NamesThatWouldReadAsSelfOrParentBecomeUnderscore) {
+    EXPECT_EQ(MakeIdentifier(enHierarchy::kPrimary, "\x01"), "_");
+    EXPECT_EQ(MakeIdentifier(enHierarchy::kPrimary, std::string(1, '\0')), "_");
+    EXPECT_EQ(MakeIdentifier(enHierarchy::kJoliet, ""), "_");
+    EXPECT_EQ(MakeIdentifier(enHierarchy::kJoliet, "\x01"), std::string("\0\x01", 2));  // two bytes: not special
 }
 
 TEST(ComparePrimaryNames, ComparesIdentifiersBaseThenExtension) {
