@@ -10,7 +10,9 @@ void cIso9660::BuildTree(IsoImage& image) {
     // The root is a directory whatever its record's flags say; everything hangs below it.
     image.Root.Mode |= kIsoModeDirectory;
 
+    image.ChildArena = new cChildArena;
     sTreeReader reader{.file = image.File,
+                       .arena = *image.ChildArena,
                        .fileBytes = uint64_t{image.ImageSectors} * kIsoSectorSize,
                        .form = joliet ? enNameForm::kJoliet : enNameForm::kPrimary,
                        .clock = {},

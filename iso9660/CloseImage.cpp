@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "iso9660/cChildArena.h"
 #include "iso9660/cIso9660.h"
 
 void cIso9660::DiscardImage() {
@@ -10,6 +11,7 @@ void cIso9660::DiscardImage() {
     m_image->BootNode = nullptr;
     FreeTree(&m_image->Root);
     std::free(static_cast<void*>(detached));
+    delete m_image->ChildArena;
     delete m_image;
     m_image = nullptr;
 }

@@ -5,7 +5,7 @@
 void cIso9660::FreeTree(IsoNode* node) {
     if (!node) return;
     for (uint32_t i = 0; i < node->ChildCount; ++i) FreeTree(&node->Children[i]);
-    std::free(static_cast<void*>(node->Children));
+    if (node->ChildCapacity != 0) std::free(static_cast<void*>(node->Children));
     node->Children = nullptr;
     node->ChildCount = 0;
     node->ChildCapacity = 0;

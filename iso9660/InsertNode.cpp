@@ -51,7 +51,15 @@ IsoNode* cIso9660::InsertNode(IsoNode* root, const char* path, const IsoNode& te
     if (parent->ChildCount >= parent->ChildCapacity) {
         if (parent->ChildCount > UINT32_MAX - kGrowth) return nullptr;
         const uint32_t capacity = (parent->ChildCount / kGrowth + 1) * kGrowth;
-        void* grown = std::realloc(static_cast<void*>(parent->Children), capacity * sizeof(IsoNode));
+        void* grown = nullptr;
+        if (parent->ChildCapacity == 0) {
+            // The reader's shared block can't be resized: the children move out of it.
+            grown = std::malloc(capacity * sizeof(IsoNode));
+            if (grown && parent->ChildCount)
+                std::memcpy(grown, static_cast<const void*>(parent->Children), parent->ChildCount * sizeof(IsoNode));
+        } else {
+            grown = std::realloc(static_cast<void*>(parent->Children), capacity * sizeof(IsoNode));
+        }
         if (!grown) return nullptr;
         parent->Children = static_cast<IsoNode*>(grown);
         parent->ChildCapacity = capacity;

@@ -15,16 +15,20 @@ bool ReadDirectoryData(sTreeReader& reader, const IsoNode& dir) {
     const uint64_t offset = uint64_t{dir.Extent} * kIsoSectorSize;
     if (offset >= reader.fileBytes) return false;
     const uint64_t length = std::min({uint64_t{dir.Size}, reader.fileBytes - offset, kMaxDirectoryBytes});
-    reader.data.resize(static_cast<size_t>(length));
+    if (length > reader.dataCapacity) {
+        // Grown without zero-filling: only the bytes read are ever looked at.
+        reader.data.reset(new uint8_t[static_cast<size_t>(length)]);
+        reader.dataCapacity = static_cast<size_t>(length);
+    }
     uint32_t error = 0;
-    const size_t got = platform::ReadAt(reader.file, offset, std::as_writable_bytes(std::span(reader.data)), error);
-    reader.data.resize(got);
-    return got > 0;
+    reader.dataLength = platform::ReadAt(
+        reader.file, offset, std::as_writable_bytes(std::span(reader.data.get(), static_cast<size_t>(length))), error);
+    return reader.dataLength > 0;
 }
 
 // Turns the records of reader.data into nodes in reader.records, in disc order.
 void CollectRecords(sTreeReader& reader) {
-    const std::span<const uint8_t> data(reader.data);
+    const std::span<const uint8_t> data(reader.data.get(), reader.dataLength);
     reader.records.clear();
     size_t pos = 0;
     while (pos < data.size()) {
@@ -83,8 +87,7 @@ void ReadDirectoryTree(sTreeReader& reader, IsoNode& dir, unsigned depth) {
     if (!std::is_sorted(records.begin(), records.end(), NameOrder))
         std::stable_sort(records.begin(), records.end(), NameOrder);
 
-    const size_t capacity = (records.size() + 15) / 16 * 16;
-    auto* children = static_cast<IsoNode*>(std::malloc(capacity * sizeof(IsoNode)));
+    IsoNode* children = reader.arena.Allocate(records.size());
     if (!children) {
         reader.ancestors.pop_back();
         return;
@@ -92,7 +95,7 @@ void ReadDirectoryTree(sTreeReader& reader, IsoNode& dir, unsigned depth) {
     std::memcpy(static_cast<void*>(children), records.data(), records.size() * sizeof(IsoNode));
     dir.Children = children;
     dir.ChildCount = static_cast<uint32_t>(records.size());
-    dir.ChildCapacity = static_cast<uint32_t>(capacity);
+    dir.ChildCapacity = 0;
 
     for (uint32_t i = 0; i < dir.ChildCount; ++i)
         if (dir.Children[i].IsDirectory()) ReadDirectoryTree(reader, dir.Children[i], depth + 1);

@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
 #include "iso9660/NameConversion.h"
+#include "iso9660/cChildArena.h"
 #include "iso9660/RecordTime.h"
 #include "iso9660/cIso9660.h"
 
@@ -17,13 +19,16 @@ inline constexpr size_t kMaxTreeNodes = 4u << 20;
 // State of one reading of a hierarchy.
 struct sTreeReader {
     const platform::cFd& file;
+    cChildArena& arena;
     uint64_t fileBytes;
     enNameForm form;
     cRecordClock clock;
     std::unordered_set<uint32_t> directoriesRead;  // extents already read as a directory
     std::vector<uint32_t> ancestors;               // extents from the root down to here
     std::vector<IsoNode> records;                  // scratch for one directory's records
-    std::vector<uint8_t> data;                     // scratch for one directory's bytes
+    std::unique_ptr<uint8_t[]> data;               // scratch for one directory's bytes
+    size_t dataCapacity = 0;
+    size_t dataLength = 0;
     size_t nodeCount = 0;
 };
 

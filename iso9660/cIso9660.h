@@ -7,6 +7,8 @@
 
 #include "platform/cFd.h"
 
+class cChildArena;
+
 inline constexpr uint32_t kIsoSectorSize = 2048;
 // Mode bit of a directory; nodes added from disk carry the disk file's whole mode word,
 // but only this bit is ever tested.
@@ -29,7 +31,9 @@ struct IsoNode {
     int64_t ModificationTime = 0;      // seconds since 1970; -1 when unknown
     IsoNode* Children = nullptr;       // null when there are none
     uint32_t ChildCount = 0;
-    uint32_t ChildCapacity = 0;        // entries allocated; a multiple of 16
+    // Entries allocated, a multiple of 16; 0 for an array in the reader's shared blocks
+    // (cChildArena), which is never freed on its own and is replaced on the first insertion.
+    uint32_t ChildCapacity = 0;
 
     bool IsDirectory() const { return (Mode & kIsoModeDirectory) != 0; }
 };
@@ -67,6 +71,7 @@ struct IsoImage {
     IsoVolumeInfo PrimaryVolume;
     IsoVolumeInfo JolietVolume;
     IsoNode Root;                     // the working tree
+    cChildArena* ChildArena = nullptr;  // blocks holding the children arrays as read
 };
 
 // The one process-wide pool of names and paths. Equal strings share one stored copy,

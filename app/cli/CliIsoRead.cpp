@@ -1,4 +1,5 @@
 // quovane-cli iso list / iso extract: the image engine's reader and extraction, headless.
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -41,8 +42,10 @@ void ListTree(const IsoNode& dir, std::string& path, std::string& out) {
         if (child.IsDirectory()) {
             out += "/\n";
         } else {
+            char digits[16];
+            const auto end = std::to_chars(digits, digits + sizeof digits, child.Size).ptr;
             out += '\t';
-            out += std::to_string(child.Size);
+            out.append(digits, static_cast<size_t>(end - digits));
             out += '\n';
         }
         if (out.size() > (1u << 16)) {
