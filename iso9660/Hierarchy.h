@@ -15,7 +15,7 @@ enum class enHierarchy { kPrimary, kJoliet };
 // its parent), would mislead every reader, so such a name is written as "_".
 inline std::string MakeIdentifier(enHierarchy hierarchy, std::string_view name) {
     std::string id = hierarchy == enHierarchy::kPrimary ? MakePrimaryName(name) : MakeJolietName(name);
-    if (id.empty() || (id.size() == 1 && static_cast<unsigned char>(id[0]) <= 1)) id = "_";
+    if (id.empty() || (id.size() == 1 && static_cast<unsigned char>(id[0]) <= 1)) id.assign(1, '_');
     return id;
 }
 
