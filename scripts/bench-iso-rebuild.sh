@@ -44,28 +44,41 @@ echo "source image: $(( $(stat -c %s "$work/source.iso") >> 20 )) MiB"
 
 measure() {  # label, command...: prints seconds and peak resident memory
   local label=$1; shift
-  sync
   /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" ||
     { echo "$label failed:"; cat "$work/stderr.txt"; exit 1; }
   read -r secs kib <"$work/time.txt"
-  awk -v l="$label" -v s="$secs" -v k="$kib" 'BEGIN { printf "%-44s %7.2f s   peak %6.1f MiB\n", l, s, k / 1024 }' 
+  awk -v l="$label" -v s="$secs" -v k="$kib" 'BEGIN { printf "%-52s %7.2f s   peak %6.1f MiB\n", l, s, k / 1024 }'
   echo "$secs" >"$work/last-secs"
 }
+rebuild() {  # label, image
+  measure "$1" "$cli" iso rebuild "$2" \
+    --remove livecd --remove image.squashfs --remove brisolt \
+    --add boot/grub/cfg/boot_from_hard.cfg="$work/patched.cfg"
+}
 
-cp "$work/source.iso" "$work/warm.iso" && rm "$work/warm.iso"   # both start with the image cached
-measure "copy of the image (cp, before our rebuild)" cp "$work/source.iso" "$work/ours.iso"
-measure "quovane-cli iso rebuild (in place)" "$cli" iso rebuild "$work/ours.iso" \
-  --remove livecd --remove image.squashfs --remove brisolt \
-  --add boot/grub/cfg/boot_from_hard.cfg="$work/patched.cfg"
-ours=$(cat "$work/last-secs")
-measure "xorriso (reads the image, writes the edit)" xorriso -indev "$work/source.iso" \
+# The rebuild works on a copy of the image, as the disk writer does. Two cases:
+# right after the copy (the writer's case: the large files' blocks are often not yet
+# allocated, and truncating them away is cheap), and on a copy settled on disk, where
+# the file system must free about 1 GiB of blocks when the file shrinks (slow on a
+# file system mounted with "discard", as the rebuild's own work is small).
+cat "$work/source.iso" >/dev/null   # every run starts with the source image cached
+measure "copy of the image (cp, not part of the rebuild)" cp "$work/source.iso" "$work/ours.iso"
+rebuild "quovane-cli iso rebuild, right after the copy" "$work/ours.iso"
+fresh=$(cat "$work/last-secs")
+cp "$work/source.iso" "$work/settled.iso" && sync
+rebuild "quovane-cli iso rebuild, copy settled on disk" "$work/settled.iso"
+settled=$(cat "$work/last-secs")
+sync
+measure "xorriso (reads the image, writes the edited one)" xorriso -indev "$work/source.iso" \
   -outdev "$work/xorriso.iso" -joliet on -boot_image isolinux patch \
   -rm_r /livecd /image.squashfs /brisolt -- \
   -map "$work/patched.cfg" /boot/grub/cfg/boot_from_hard.cfg -commit
 theirs=$(cat "$work/last-secs")
 printf 'result sizes: ours %d KiB, xorriso %d KiB\n' \
   $(( $(stat -c %s "$work/ours.iso") >> 10 )) $(( $(stat -c %s "$work/xorriso.iso") >> 10 ))
-awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "time ratio ours / xorriso: %.3f (goal: at most 0.5)\n", (b > 0 ? a / b : 0) }' 
+ratio() { awk -v a="$1" -v b="$theirs" -v l="$2" 'BEGIN { printf "time ours / xorriso, %s: %.3f (goal: at most 0.5)\n", l, (b > 0 ? a / b : 0) }'; }
+ratio "$fresh" "right after the copy"
+ratio "$settled" "settled copy"
 
 # Both results must hold the same files (xorriso lists its boot catalog apart).
 list() { xorriso -read_fs norock -indev "$1" -find / -type f -exec lsdl 2>/dev/null |
