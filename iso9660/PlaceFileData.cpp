@@ -161,6 +161,13 @@ bool PlaceFileData(IsoImage& image, uint32_t dataStart, const std::function<void
                     last->count = std::max(last->count, f.extent - last->oldStart + f.sectors);
                     f.node->NewExtent = static_cast<uint32_t>(last->newStart + (f.extent - last->oldStart));
                     current = last->newStart + last->count;
+                } else if (last && f.extent == last->oldStart + last->count &&
+                           current == last->newStart + last->count) {
+                    // Next to the previous data and shifted alike: one move takes both,
+                    // so that runs of small files go in large chunks.
+                    last->count += f.sectors;
+                    f.node->NewExtent = static_cast<uint32_t>(current);
+                    current += f.sectors;
                 } else {
                     imageUnits.push_back({sUnit::enSource::kImage, f.extent, f.sectors, current, f.node});
                     f.node->NewExtent = static_cast<uint32_t>(current);

@@ -69,8 +69,8 @@ cp "$work/source.iso" "$work/settled.iso" && sync
 rebuild "quovane-cli iso rebuild, copy settled on disk" "$work/settled.iso"
 settled=$(cat "$work/last-secs")
 sync
-measure "xorriso (reads the image, writes the edited one)" xorriso -indev "$work/source.iso" \
-  -outdev "$work/xorriso.iso" -joliet on -boot_image isolinux patch \
+measure "xorriso (reads the image, writes the edited one)" xorriso -indev "stdio:$work/source.iso" \
+  -outdev "stdio:$work/xorriso.iso" -joliet on -boot_image isolinux patch \
   -rm_r /livecd /image.squashfs /brisolt -- \
   -map "$work/patched.cfg" /boot/grub/cfg/boot_from_hard.cfg -commit
 theirs=$(cat "$work/last-secs")
