@@ -7,9 +7,10 @@ int cIso9660::ExtractNode(const char* diskPath, const IsoNode* node, bool overwr
     // A node added from disk has no data in the image to copy.
     if (node->SourcePath) return kFailed;
     // Data that would lie past the end of the image can't be read; nothing is created.
+    // An empty file reads nothing, so where its extent points does not matter.
     const uint64_t offset = uint64_t{node->Extent} * kIsoSectorSize;
     const uint64_t imageBytes = uint64_t{m_image->ImageSectors} * kIsoSectorSize;
-    if (offset > imageBytes || node->Size > imageBytes - offset) return kFailed;
+    if (node->Size != 0 && (offset > imageBytes || node->Size > imageBytes - offset)) return kFailed;
 
     uint32_t error = 0;
     const auto mode = overwrite ? platform::enOpenMode::kCreateTruncate : platform::enOpenMode::kCreateExclusive;

@@ -66,4 +66,9 @@ best "cp -r (the same bytes)" run_cp
 best "quovane-cli iso extract" run_cli
 best "osirrox -extract" run_osirrox
 best "bsdtar -x" run_bsdtar
-run_cli && cmp big/data/part3.bin "$out/part3.bin" && echo "  extracted bytes equal the source"
+echo "== bytes each one extracted (of $(du -sb big/data | cut -f1))"
+for run in run_cp run_cli run_osirrox run_bsdtar; do
+  "$run" >/dev/null 2>&1 || true
+  printf '  %-34s %s\n' "$run" "$(du -sb "$out" | cut -f1)"
+done
+run_cli >/dev/null && cmp big/data/part3.bin "$out/part3.bin" && echo "  quovane-cli's copy equals the source"

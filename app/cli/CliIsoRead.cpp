@@ -8,7 +8,6 @@
 #include "common/Win32Error.h"
 #include "iso9660/cIso9660.h"
 #include "platform/FileStatus.h"
-#include "platform/MakeDirectory.h"
 #include "platform/cFd.h"
 
 namespace {
@@ -102,7 +101,8 @@ int RunIsoExtract(int argc, char** argv) {
     }
     int result = cIso9660::kFailed;
     if (node->IsDirectory()) {
-        if (!platform::IsDirectory(dest)) {
+        platform::sFileStatus status;
+        if (!platform::GetFileStatus(dest, status) || (status.mode & kIsoModeDirectory) == 0) {
             std::fprintf(stderr, "not an existing folder: %s\n", dest);
             return kExitFailure;
         }

@@ -138,12 +138,13 @@ TEST_F(HostileImage, DamagedRecordsCostOnlyTheirSector) {
 
 TEST_F(HostileImage, ExtentsPastTheEndGiveNoDataAndNoCrash) {
     const std::string image = MakeIso(m_dir, "ext.iso", {{"far.txt", "far"}, {"gg/in.txt", "in"}, {"big/x", "x"},
-                                                         {"ok.txt", "ok"}},
+                                                         {"ok.txt", "ok"}, {"nothing", ""}},
                                       {"xorriso", "-as", "mkisofs", "-J"});
     ASSERT_FALSE(image.empty());
     PatchFile(image, JolietRecord(image, "far.txt") + 2, BothEndian32(0x7ffffff0));
     PatchFile(image, JolietRecord(image, "gg") + 2, BothEndian32(0xfffffff0));
     PatchFile(image, JolietRecord(image, "big") + 10, BothEndian32(0xfffff800));  // runs past the end
+    PatchFile(image, JolietRecord(image, "nothing") + 2, BothEndian32(0xfffffff0));
 
     cIso9660 engine;
     ASSERT_NE(engine.OpenImage(image.c_str()), nullptr);
@@ -156,6 +157,8 @@ TEST_F(HostileImage, ExtentsPastTheEndGiveNoDataAndNoCrash) {
     EXPECT_EQ(engine.ExtractFile("far.txt", out.c_str(), false), -1);
     EXPECT_FALSE(fs::exists(out));
     EXPECT_EQ(engine.ExtractFile("ok.txt", (m_dir / "ok.out").c_str(), false), 0);
+    EXPECT_EQ(engine.ExtractFile("nothing", (m_dir / "nothing.out").c_str(), false), 0);
+    EXPECT_EQ(fs::file_size(m_dir / "nothing.out"), 0u);
 }
 
 // Offsets past 2 GiB and 4 GiB of file bytes: a sparse image whose directory and file data

@@ -168,3 +168,40 @@ TEST_F(TreeModel, CloseImageReleasesEverything) {
 }
 
 }  // namespace
+
+namespace {
+
+// The boot node points into a children array: edits of that array must keep it right.
+TEST(TreeModelBoot, BootNodeFollowsEditsOfItsDirectory) {
+    if (!isotest::HaveTool("xorriso")) GTEST_SKIP() << "xorriso is not installed";
+    isotest::cTempDir dir;
+    const std::string image = isotest::MakeIso(dir, "boot.iso",
+                                               {{"boot/b.img", std::string(4096, 'b')}, {"boot/c.txt", "c"},
+                                                {"boot/d.txt", "d"}, {"other.txt", "o"}},
+                                               {"xorriso", "-as", "mkisofs", "-J", "-b", "boot/b.img", "-c",
+                                                "boot/boot.cat", "-no-emul-boot", "-boot-load-size", "4"});
+    ASSERT_FALSE(image.empty());
+    const std::string disk = dir / "a.txt";
+    isotest::WriteFile(disk, "a");
+    cIso9660 engine;
+    IsoImage* state = engine.OpenImage(image.c_str());
+    ASSERT_NE(state, nullptr);
+    const uint32_t extent = state->BootNode->Extent;
+    ASSERT_STREQ(state->BootNode->Name, "b.img");
+
+    // An insertion before it in the same directory (which moves the whole array).
+    ASSERT_NE(engine.AddFile(disk.c_str(), "boot/a.txt"), nullptr);
+    EXPECT_STREQ(state->BootNode->Name, "b.img");
+    EXPECT_EQ(state->BootNode, engine.FindNode(&state->Root, "boot/b.img", nullptr, cIso9660::kWholePath));
+    // A removal before it.
+    ASSERT_EQ(engine.RemoveNode("boot/a.txt"), 0);
+    EXPECT_STREQ(state->BootNode->Name, "b.img");
+    // Removing the boot image's directory keeps the boot image as a node of its own.
+    ASSERT_EQ(engine.RemoveNode("boot"), 0);
+    ASSERT_NE(state->BootNode, nullptr);
+    EXPECT_EQ(state->BootNode->Name, nullptr);
+    EXPECT_EQ(state->BootNode->Extent, extent);
+    EXPECT_EQ(state->BootNode->Size, 4u * 512);
+}
+
+}  // namespace
