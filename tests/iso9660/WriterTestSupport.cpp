@@ -1,5 +1,7 @@
 #include "tests/iso9660/WriterTestSupport.h"
 
+#include "iso9660/MakePrimaryName.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -77,6 +79,18 @@ std::string PatternBytes(size_t size, uint32_t seed) {
 
 namespace {
 
+// "/DIR/FILE.EXT" as the primary hierarchy names an image path.
+std::string PrimaryPath(const std::string& imagePath) {
+    std::string path;
+    size_t start = 0;
+    for (;;) {
+        const size_t slash = imagePath.find('/', start);
+        path += "/" + iso9660::MakePrimaryName(imagePath.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos) return path;
+        start = slash + 1;
+    }
+}
+
 std::string CompareTree(const std::string& root, const FileMap& files, const std::string& reader) {
     for (const auto& [imagePath, diskPath] : files) {
         const std::string got = root + "/" + imagePath;
@@ -98,6 +112,16 @@ std::string CheckWithReaders(const std::string& image, const FileMap& files, con
         auto l = RunShell("isoinfo -l -i " + q);
         if (l.exitCode != 0 || l.output.find("Directory listing of /") == std::string::npos)
             return "isoinfo -l: " + l.output;
+        // The primary tree by its 8.3 names, where no two files of the list share one.
+        std::map<std::string, std::vector<std::string>> byPrimary;
+        for (const auto& [imagePath, diskPath] : files) byPrimary[PrimaryPath(imagePath)].push_back(diskPath);
+        for (const auto& [primary, sources] : byPrimary) {
+            if (sources.size() != 1) continue;
+            const std::string out = work / "isoinfo-primary.out";
+            auto x = RunShell("{ isoinfo -i " + q + " -x " + Quote(primary) + " > " + Quote(out) + "; }");
+            if (x.exitCode != 0 || ReadFile(out) != ReadFile(sources.front()))
+                return "isoinfo -x (primary) differs: " + primary + " " + x.output;
+        }
         if (joliet) {
             for (const auto& [imagePath, diskPath] : files) {
                 // isoinfo knows no UTF-8: names beyond ASCII are left to the other readers.
