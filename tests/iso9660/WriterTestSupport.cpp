@@ -1,7 +1,5 @@
 #include "tests/iso9660/WriterTestSupport.h"
 
-#include "iso9660/MakePrimaryName.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -12,6 +10,8 @@
 #include <sstream>
 
 #include <sys/wait.h>
+
+#include "iso9660/MakePrimaryName.h"
 
 namespace writetest {
 
