@@ -1,5 +1,6 @@
 #include "iso9660/BootImageSource.h"
 
+#include <algorithm>
 #include <array>
 
 #include "iso9660/ImageFileIo.h"
@@ -22,10 +23,21 @@ uint32_t DisketteBytes(uint8_t mediaType) {
     }
 }
 
+// An emulated hard disk ends where its last partition ends, by its master boot record.
+uint64_t DiskBytes(const std::array<std::byte, kIsoSectorSize>& mbr) {
+    if (mbr[510] != std::byte{0x55} || mbr[511] != std::byte{0xAA}) return 0;
+    uint64_t end = 0;
+    for (size_t entry = 446; entry < 510; entry += 16)
+        end = std::max(end, uint64_t{Le32(mbr, entry + 8)} + Le32(mbr, entry + 12));
+    return end * 512;
+}
+
 // The whole length of a detached boot image, or 0 when nothing tells it.
-uint32_t WholeLength(const sBootSource& source, uint32_t tableLength) {
+uint64_t WholeLength(const sBootSource& source, const std::array<std::byte, kIsoSectorSize>& first,
+                     bool haveFirst) {
     if (uint32_t diskette = DisketteBytes(source.mediaType)) return diskette;
-    return source.hasInfoTable ? tableLength : 0;
+    if (source.mediaType == 4 && haveFirst) return DiskBytes(first);
+    return source.hasInfoTable ? Le32(first, 16) : 0;
 }
 
 }  // namespace
@@ -38,19 +50,18 @@ bool ReadBootSource(IsoImage& image, sBootSource& source) {
                                                static_cast<uint32_t>(catalog[39]) << 8);
     IsoNode* boot = image.BootNode;
     if (!boot) return true;
-    // The table: the primary descriptor's sector, the file's own sector, its length.
     std::array<std::byte, kIsoSectorSize> first{};
-    uint32_t tableLength = 0;
-    if (source.mediaType == 0 && boot->Size >= 64 && boot->Extent < image.ImageSectors &&
-        ReadExactly(image.File, SectorOffset(boot->Extent), first) && Le32(first, 8) == image.PrimarySector) {
-        source.hasInfoTable = true;
-        tableLength = Le32(first, 16);
-    }
+    const bool haveFirst = boot->Extent < image.ImageSectors &&
+                           ReadExactly(image.File, SectorOffset(boot->Extent), first);
+    // The table: the primary descriptor's sector, the file's own sector, its length.
+    source.hasInfoTable = haveFirst && source.mediaType == 0 && boot->Size >= 64 &&
+                          Le32(first, 8) == image.PrimarySector;
     if (boot->Name) return true;  // a file of the tree is placed whole anyway
-    const uint32_t length = WholeLength(source, tableLength);
-    if (length > boot->Size && boot->Extent + SectorsFor(length) <= image.ImageSectors) {
+    const uint64_t length = WholeLength(source, first, haveFirst);
+    if (length > boot->Size && length <= UINT32_MAX &&
+        boot->Extent + SectorsFor(length) <= image.ImageSectors) {
         if (image.BootLoadSize == 0) image.BootLoadSize = boot->Size;
-        boot->Size = length;
+        boot->Size = static_cast<uint32_t>(length);
     }
     return true;
 }

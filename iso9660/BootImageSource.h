@@ -22,8 +22,9 @@ struct sBootSource {
 //
 // A detached boot image (one in no directory) is made to be placed whole: the
 // catalog's load count covers only what the firmware loads, not the whole file. An
-// emulated diskette takes the diskette's size; a no-emulation image with a table
-// takes the file length recorded there (isolinux loads the rest itself). The
+// emulated diskette takes the diskette's size, an emulated hard disk the end of its
+// last partition; a no-emulation image with a table takes the file length recorded
+// there (isolinux loads the rest itself). The
 // catalog's own count is kept as the image's boot load size. False when the catalog
 // can't be read.
 bool ReadBootSource(IsoImage& image, sBootSource& source);

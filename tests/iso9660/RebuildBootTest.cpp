@@ -269,34 +269,53 @@ TEST(RebuildImage, CommandLineEditsAndRefusals) {
     EXPECT_EQ(CheckWithReaders(image, {{"boot/grub/cfg/boot_from_hard.cfg", patched}}, dir, true), "");
 }
 
-TEST(RebuildImage, DisketteEmulationKeepsItsMediaAndWholeImage) {
-    if (!HaveTool("xorriso") || !HaveTool("mkfs.fat")) GTEST_SKIP() << "needs xorriso and mkfs.fat";
-    // The catalog counts one 512-byte sector for an emulated diskette; the diskette
-    // itself is 1.44 MB, in a directory or in none.
-    for (bool hidden : {false, true}) {
-        cScratchDir dir;
-        const std::string src = dir / "src";
-        fs::create_directories(src);
-        ASSERT_EQ(RunShell("mkfs.fat -C " + Quote(src + "/floppy.img") + " 1440").exitCode, 0);
-        const std::string floppy = ReadFile(src + "/floppy.img");
-        WriteFile(src + "/readme.txt", "diskette\n");
-        WriteFile(src + "/dropped.bin", PatternBytes(300000, 9));
-        const std::string image = dir / "floppy.iso";
-        const std::string hide = hidden ? " -hide floppy.img -hide-joliet floppy.img" : "";
-        ASSERT_EQ(RunShell("xorriso -as mkisofs -quiet -J -V FLOP" + hide + " -b floppy.img -c boot.cat -o " +
-                           Quote(image) + " " + Quote(src)).exitCode, 0);
-        {
-            cIso9660 engine(kBothOptions);
-            ASSERT_NE(engine.OpenImage(image.c_str()), nullptr);
-            ASSERT_EQ(engine.RemoveNode("dropped.bin"), 0);
-            ASSERT_EQ(engine.WriteImage(), 0);
+struct sEmulationCase {
+    const char* name;
+    const char* makeDisk;   // shell line that makes DISK
+    const char* bootFlags;  // how xorriso is asked to boot it
+    uint8_t mediaType;
+};
+const sEmulationCase kEmulationCases[] = {
+    {"1.44 MB diskette", "mkfs.fat -C DISK 1440 >/dev/null", "", 2},
+    {"hard disk", "truncate -s 2M DISK && printf 'label: dos\\nstart=1, type=c\\n' | sfdisk -q DISK && "
+                  "head -c 512 /dev/urandom | dd of=DISK bs=512 seek=4095 conv=notrunc status=none",
+     " -hard-disk-boot", 4},
+};
+
+TEST(RebuildImage, EmulatedDisksKeepTheirMediaAndWholeImage) {
+    if (!HaveTool("xorriso") || !HaveTool("mkfs.fat") || !HaveTool("sfdisk"))
+        GTEST_SKIP() << "needs xorriso, mkfs.fat and sfdisk";
+    // The catalog counts one 512-byte sector for an emulated disk; the disk image itself
+    // is far larger, and must be placed whole whether it lies in a directory or in none.
+    for (const auto& c : kEmulationCases) {
+        for (bool hidden : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (hidden ? ", in no directory" : ", in the tree"));
+            cScratchDir dir;
+            const std::string src = dir / "src";
+            fs::create_directories(src);
+            std::string make = c.makeDisk;
+            for (size_t at; (at = make.find("DISK")) != std::string::npos;) make.replace(at, 4, Quote(src + "/disk.img"));
+            ASSERT_EQ(RunShell(make).exitCode, 0);
+            const std::string disk = ReadFile(src + "/disk.img");
+            WriteFile(src + "/readme.txt", "emulated\n");
+            WriteFile(src + "/dropped.bin", PatternBytes(300000, 9));
+            const std::string image = dir / "emulated.iso";
+            const std::string hide = hidden ? " -hide disk.img -hide-joliet disk.img" : "";
+            ASSERT_EQ(RunShell("xorriso -as mkisofs -quiet -J -V EMUL" + hide + c.bootFlags +
+                               " -b disk.img -c boot.cat -o " + Quote(image) + " " + Quote(src)).exitCode, 0);
+            {
+                cIso9660 engine(kBothOptions);
+                ASSERT_NE(engine.OpenImage(image.c_str()), nullptr);
+                ASSERT_EQ(engine.RemoveNode("dropped.bin"), 0);
+                ASSERT_EQ(engine.WriteImage(), 0);
+            }
+            const std::string bytes = ReadFile(image);
+            const uint32_t catalog = Le32At(bytes, 17 * 2048 + 71);
+            EXPECT_EQ(static_cast<uint8_t>(bytes[catalog * 2048 + 33]), c.mediaType);
+            EXPECT_EQ(static_cast<uint8_t>(bytes[catalog * 2048 + 38]), 1);
+            const uint32_t loadSector = Le32At(bytes, catalog * 2048 + 40);
+            EXPECT_TRUE(bytes.compare(size_t{loadSector} * 2048, disk.size(), disk) == 0);
+            EXPECT_EQ(CheckWithReaders(image, {}, dir, true), "");
         }
-        const std::string bytes = ReadFile(image);
-        const uint32_t catalog = Le32At(bytes, 17 * 2048 + 71);
-        EXPECT_EQ(static_cast<uint8_t>(bytes[catalog * 2048 + 33]), 2) << hidden;  // 1.44 MB diskette
-        EXPECT_EQ(static_cast<uint8_t>(bytes[catalog * 2048 + 38]), 1) << hidden;
-        const uint32_t loadSector = Le32At(bytes, catalog * 2048 + 40);
-        EXPECT_TRUE(bytes.compare(size_t{loadSector} * 2048, floppy.size(), floppy) == 0) << hidden;
-        EXPECT_EQ(CheckWithReaders(image, {}, dir, true), "") << hidden;
     }
 }
