@@ -8,9 +8,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 extern char** environ;
 
@@ -27,10 +28,20 @@ cTempDir::~cTempDir() {
     fs::remove_all(m_path, ec);
 }
 
+// The pieces of text between separators (streams are avoided: at -O3 the library's
+// stream buffers set off false null-dereference warnings).
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
+        parts.push_back(text.substr(start, at - start));
+    if (start < text.size()) parts.push_back(text.substr(start));
+    return parts;
+}
+
 bool HaveTool(const std::string& name) {
     const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    for (std::string dir; std::getline(dirs, dir, ':');)
+    for (const std::string& dir : Split(path ? path : "/usr/bin:/bin", ':'))
         if (::access((fs::path(dir) / name).c_str(), X_OK) == 0) return true;
     return false;
 }
@@ -62,13 +73,20 @@ int RunTool(const std::vector<std::string>& argv, std::string* out) {
 }
 
 void WriteFile(const fs::path& path, const std::string& content) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (FILE* file = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(content.data(), 1, content.size(), file);
+        std::fclose(file);
+    }
 }
 
 std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::string content;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[1 << 16];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) content.append(buffer, n);
+        std::fclose(file);
+    }
+    return content;
 }
 
 void MakeTree(const fs::path& root, const std::vector<tTreeEntry>& entries) {
@@ -133,8 +151,7 @@ std::set<std::string> XorrisoListing(const std::string& image, enListForm form) 
          "-exec", "lsdl"},
         &text);
     std::set<std::string> out;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
+    for (const std::string& line : Split(text, '\n')) {
         const size_t quote = line.find('\'');
         if (quote == std::string::npos || line.size() < 2) continue;
         std::string path = line.substr(quote + 1, line.size() - quote - 2);
@@ -150,10 +167,12 @@ std::set<std::string> XorrisoListing(const std::string& image, enListForm form) 
             }
             path = spelled;
         }
-        std::istringstream fields(line.substr(0, quote));
-        std::string perms, links, uid, gid, size;
-        fields >> perms >> links >> uid >> gid >> size;
-        if (perms[0] == 'd') out.insert(path + "/");
+        std::vector<std::string> fields;
+        for (const std::string& field : Split(line.substr(0, quote), ' '))
+            if (!field.empty()) fields.push_back(field);
+        if (fields.size() < 5) continue;
+        const std::string& size = fields[4];
+        if (fields[0][0] == 'd') out.insert(path + "/");
         else out.insert(path + "\t" + size);
     }
     return out;
@@ -181,9 +200,11 @@ std::vector<uint64_t> FindBytes(const std::string& file, const std::string& need
 }
 
 void PatchFile(const std::string& file, uint64_t offset, const std::string& bytes) {
-    std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
-    f.seekp(static_cast<std::streamoff>(offset));
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const int fd = ::open(file.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    if (::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) != static_cast<ssize_t>(bytes.size()))
+        ADD_FAILURE() << "could not patch " << file;
+    ::close(fd);
 }
 
 }  // namespace isotest

@@ -35,7 +35,11 @@ std::vector<tTreeEntry> VariedTree() {
         entries.push_back({name, Pattern(static_cast<size_t>(i * 7), static_cast<unsigned>(i))});
     }
     std::string deep;
-    for (int i = 1; i <= 12; ++i) deep += "d" + std::to_string(i) + "/";
+    for (int i = 1; i <= 12; ++i) {
+        char part[8];
+        std::snprintf(part, sizeof part, "d%d/", i);
+        deep += part;
+    }
     entries.push_back({deep + "deep.txt", "deep"});
     return entries;
 }
