@@ -85,7 +85,8 @@ std::string PrimaryPath(const std::string& imagePath) {
     size_t start = 0;
     for (;;) {
         const size_t slash = imagePath.find('/', start);
-        path += "/" + iso9660::MakePrimaryName(imagePath.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        path += '/';
+        path += iso9660::MakePrimaryName(imagePath.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
         if (slash == std::string::npos) return path;
         start = slash + 1;
     }
