@@ -30,9 +30,9 @@ bool MeasureHierarchy(IsoImage& image, IsoVolumeInfo& volume, enHierarchy hierar
                       sHierarchyPlan& plan) {
     if (!SortTree(image, hierarchy) || !SizePathTable(image.Root, hierarchy, plan.tableBytes))
         return false;
+    // Only the count of sectors matters here; the places come when the area is known.
     sLayoutContext context;
     context.hierarchy = hierarchy;
-    context.nextSector = volume.RootRecord.Extent;
     LayoutDirectories(image.Root, nullptr, context);
     plan.directorySectors = context.directorySectors;
     volume.RootRecord.Size = image.Root.Size;
