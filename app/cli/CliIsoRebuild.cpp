@@ -10,6 +10,7 @@
 #include "app/cli/CliCommands.h"
 #include "iso9660/cIso9660.h"
 #include "platform/FileStatus.h"
+#include "platform/cFd.h"
 
 namespace {
 
@@ -33,6 +34,16 @@ public:
         return 0;
     }
 };
+
+// Why an image would not open for rewriting, in words; the engine only says that it did not.
+std::string WhyNotOpened(const char* path) {
+    platform::sFileStatus status;
+    if (!platform::GetFileStatus(path, status)) return "no such file";
+    uint32_t error = 0;
+    if (!platform::OpenFile(path, platform::enOpenMode::kReadWrite, error)) return "it cannot be opened for writing";
+    if (status.size == 0 || status.size % kIsoSectorSize != 0) return "its size is not a whole number of 2048-byte sectors";
+    return "no readable ISO 9660 volume descriptors";
+}
 
 int Usage() {
     std::fputs("usage: quovane-cli iso rebuild IMAGE [--remove IMAGEPATH]... [--add IMAGEPATH=FILE]...\n",
@@ -121,7 +132,7 @@ int RunIsoRebuild(int argc, char** argv) {
     ImageTime = static_cast<int64_t>(std::time(nullptr));
     cProgressEngine engine;
     IsoImage* image = engine.OpenImage(imageFile);
-    if (!image) return Fail(std::string("cannot open image for rewriting: ") + imageFile);
+    if (!image) return Fail(std::string("cannot open image ") + imageFile + ": " + WhyNotOpened(imageFile));
     for (sEdit& edit : edits)
         if (int r = Apply(engine, *image, edit); r != 0) return r;  // the image is untouched so far
     if (engine.WriteImage() != 0) {
