@@ -162,4 +162,11 @@ private:
 
     // Writing the image
     // (members of the in-place writer go below this line)
+public:
+    // Sectors of file data that the last WriteImage moved inside the file; 0 when every
+    // file kept its place (a rewrite without edits of an image this engine wrote).
+    uint64_t MovedSectors() const { return m_movedSectors; }
+
+private:
+    uint64_t m_movedSectors = 0;
 };

@@ -1,0 +1,18 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "iso9660/cIso9660.h"
+
+namespace iso9660 {
+
+// The in-place writer behind cIso9660::WriteImage: rewrites image's file from its tree
+// with a primary hierarchy, a Joliet one when the image had one, and the El Torito boot
+// record and catalog when it had them. options are the engine's option bits; progress
+// receives 0 to 97 while the data is placed, then 98, 99 and 100. Returns 0, or -1 when
+// the data can't be placed or any write fails (the file is then not a usable image).
+// movedSectors, when given, receives the number of data sectors that changed place.
+int RewriteImage(IsoImage& image, uint32_t options, const std::function<void(int)>& progress,
+                 uint64_t* movedSectors = nullptr);
+
+}  // namespace iso9660

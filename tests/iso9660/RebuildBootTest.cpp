@@ -1,0 +1,321 @@
+// Images made by xorriso, edited the way the disk writer edits them, rewritten in place
+// by the engine, then judged by other readers and booted.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "iso9660/cIso9660.h"
+#include "tests/iso9660/WriterTestSupport.h"
+
+using namespace writetest;
+
+namespace {
+
+constexpr uint32_t kBothOptions = cIso9660::PatchBootInfoTable | cIso9660::PadImageTail;
+constexpr int64_t kFixedTime = 1275395696;
+const char* const kIsolinuxBin = "/usr/lib/ISOLINUX/isolinux.bin";
+const char* const kLdlinux = "/usr/lib/syslinux/modules/bios/ldlinux.c32";
+
+bool HaveImageTools() {
+    return HaveTool("xorriso") && fs::exists(kIsolinuxBin) && fs::exists(kLdlinux);
+}
+
+// A bootable live-CD-like image: isolinux with a boot-information table and a serial
+// console, the live system's large files, and small files before and after them.
+// With hideBootImage the boot image is in no directory, so the engine holds it detached.
+std::string MakeRescueImage(const cScratchDir& dir, bool hideBootImage) {
+    const std::string src = dir / "src";
+    fs::create_directories(src + "/boot/isolinux");
+    fs::copy_file(kIsolinuxBin, src + "/boot/isolinux/isolinux.bin");
+    fs::copy_file(kLdlinux, src + "/boot/isolinux/ldlinux.c32");
+    WriteFile(src + "/boot/isolinux/isolinux.cfg", "SERIAL 0 115200\nPROMPT 0\n");
+    WriteFile(src + "/boot/grub/cfg/boot_from_hard.cfg", "title usb\nroot (hd0)\nkernel /x\n");
+    WriteFile(src + "/livecd", PatternBytes(3 * 1024 * 1024 + 100, 1));
+    WriteFile(src + "/image.squashfs", PatternBytes(2 * 1024 * 1024, 2));
+    WriteFile(src + "/brisolt/help/index.html", PatternBytes(5000, 3));
+    WriteFile(src + "/a-first.txt", "first\n");
+    WriteFile(src + "/zz/after-the-large-files.bin", PatternBytes(70000, 4));
+    WriteFile(src + "/zz/empty", "");
+    const std::string image = dir / "rescue.iso";
+    std::string hide;
+    if (hideBootImage)
+        hide = " -hide isolinux.bin -hide-joliet isolinux.bin";
+    auto r = RunShell("xorriso -as mkisofs -quiet -J -joliet-long -V RESCUE" + hide +
+                      " -b boot/isolinux/isolinux.bin -c boot/isolinux/boot.cat -no-emul-boot"
+                      " -boot-load-size 4 -boot-info-table -o " + Quote(image) + " " + Quote(src));
+    return r.exitCode == 0 ? image : "";
+}
+
+// Every file of the image as xorriso extracts it (Joliet names), for comparison later.
+FileMap ExtractReference(const std::string& image, const cScratchDir& dir) {
+    const std::string ref = dir / "reference";
+    RunShell("xorriso -read_fs norock -indev " + Quote(image) + " -osirrox on -extract / " + Quote(ref));
+    RunShell("chmod -R u+w " + Quote(ref));
+    FileMap files;
+    for (const auto& entry : fs::recursive_directory_iterator(ref))
+        if (entry.is_regular_file()) files[fs::relative(entry.path(), ref).string()] = entry.path().string();
+    return files;
+}
+
+// The copy tool's edits: the live system's files out, the boot configuration replaced.
+void EditLikeTheDiskWriter(cIso9660& engine, const std::string& patchedCfg) {
+    ASSERT_EQ(engine.RemoveNode("livecd"), 0);
+    ASSERT_EQ(engine.RemoveNode("image.squashfs"), 0);
+    ASSERT_EQ(engine.RemoveNode("brisolt"), 0);
+    ASSERT_EQ(engine.RemoveNode("boot/grub/cfg/boot_from_hard.cfg"), 0);
+    ASSERT_NE(engine.AddFile(patchedCfg.c_str(), "boot/grub/cfg/boot_from_hard.cfg"), nullptr);
+}
+
+uint32_t Le32At(const std::string& bytes, size_t offset) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + i])) << (8 * i);
+    return v;
+}
+
+class cRecordingEngine : public cIso9660 {
+public:
+    cRecordingEngine() : cIso9660(kBothOptions) {}
+    int ReportProgress(int percent) override {
+        seen.push_back(percent);
+        return 0;
+    }
+    std::vector<int> seen;
+};
+
+// Boots the image in QEMU and waits for the ISOLINUX banner on the serial port.
+bool BootsToIsolinux(const std::string& image, const cScratchDir& dir, std::string& log) {
+    const std::string serial = dir / "serial.log";
+    std::remove(serial.c_str());
+    RunShell("timeout 60 qemu-system-x86_64 -m 256 -display none -no-reboot -cdrom " + Quote(image) +
+             " -boot d -serial file:" + Quote(serial) + " & qemu=$!; "
+             "for i in $(seq 600); do grep -q ISOLINUX " + Quote(serial) + " 2>/dev/null && break; sleep 0.1; done; "
+             "kill $qemu 2>/dev/null; wait $qemu");
+    log = ReadFile(serial);
+    return log.find("ISOLINUX") != std::string::npos;
+}
+
+}  // namespace
+
+TEST(RebuildImage, EditedImagePassesReadersAndRewritesWithoutMoves) {
+    if (!HaveImageTools()) GTEST_SKIP() << "needs xorriso and the isolinux files";
+    cScratchDir dir;
+    const std::string image = MakeRescueImage(dir, false);
+    ASSERT_FALSE(image.empty());
+    FileMap reference = ExtractReference(image, dir);
+    const std::string originalLoader = ReadFile(reference.at("boot/isolinux/isolinux.bin"));
+    for (const char* gone : {"livecd", "image.squashfs", "brisolt/help/index.html",
+                             "boot/grub/cfg/boot_from_hard.cfg", "boot/isolinux/isolinux.bin",
+                             "boot/isolinux/boot.cat"})
+        reference.erase(gone);
+    const std::string patched = dir / "patched.cfg";
+    WriteFile(patched, "title usb\nroot (hd1)\nkernel /x\n");
+    reference["boot/grub/cfg/boot_from_hard.cfg"] = patched;
+
+    ImageTime = kFixedTime;
+    {
+        cRecordingEngine engine;
+        ASSERT_NE(engine.OpenImage(image.c_str()), nullptr);
+        EditLikeTheDiskWriter(engine, patched);
+        ASSERT_EQ(engine.WriteImage(), 0);
+        EXPECT_GT(engine.MovedSectors(), 0u);
+        ASSERT_GE(engine.seen.size(), 3u);
+        EXPECT_EQ(std::vector<int>(engine.seen.end() - 3, engine.seen.end()), (std::vector<int>{98, 99, 100}));
+    }
+    EXPECT_EQ(CheckWithReaders(image, reference, dir, true), "");
+
+    // The boot catalog names the loader's new sector, and the loader's boot-information
+    // table was given that sector; every other byte of the loader is unchanged.
+    const std::string bytes = ReadFile(image);
+    const uint32_t catalog = Le32At(bytes, 17 * 2048 + 71);
+    EXPECT_EQ(catalog, 20u);
+    const uint32_t loaderSector = Le32At(bytes, catalog * 2048 + 40);
+    std::string loader = bytes.substr(size_t{loaderSector} * 2048, originalLoader.size());
+    EXPECT_EQ(Le32At(loader, 12), loaderSector);
+    loader.replace(12, 4, originalLoader.substr(12, 4));
+    EXPECT_EQ(loader, originalLoader);
+    if (HaveTool("dumpet")) {
+        auto d = RunShell("dumpet -i " + Quote(image));
+        EXPECT_EQ(d.exitCode, 0) << d.output;
+        EXPECT_NE(d.output.find("Load LBA: " + std::to_string(loaderSector) + " "), std::string::npos) << d.output;
+    }
+
+    // A second rewrite without edits finds every file in place and writes the same image.
+    {
+        cRecordingEngine engine;
+        ASSERT_NE(engine.OpenImage(image.c_str()), nullptr);
+        ASSERT_EQ(engine.WriteImage(), 0);
+        EXPECT_EQ(engine.MovedSectors(), 0u);
+        EXPECT_GT(engine.seen.size(), 3u);
+    }
+    EXPECT_EQ(ReadFile(image), bytes);
+}
+
+TEST(RebuildImage, GrowingDirectoriesMoveTheDataUp) {
+    if (!HaveImageTools()) GTEST_SKIP() << "needs xorriso and the isolinux files";
+    cScratchDir dir;
+    const std::string image = MakeRescueImage(dir, false);
+    ASSERT_FALSE(image.empty());
+    FileMap reference = ExtractReference(image, dir);
+    reference.erase("boot/isolinux/isolinux.bin");
+    reference.erase("boot/isolinux/boot.cat");
+    ImageTime = kFixedTime;
+    cIso9660 engine(kBothOptions);
+    ASSERT_NE(engine.OpenImage(image.c_str()), nullptr);
+    // Enough long names that the root directory grows by several sectors in both trees.
+    for (int i = 0; i < 150; ++i) {
+        const std::string name = "added-file-with-a-long-descriptive-name-" + std::to_string(i) + ".dat";
+        const std::string disk = dir / ("added/" + name);
+        WriteFile(disk, PatternBytes(static_cast<size_t>(100 + i * 50), static_cast<uint32_t>(i + 10)));
+        ASSERT_NE(engine.AddFile(disk.c_str(), name.c_str()), nullptr);
+        reference[name] = disk;
+    }
+    ASSERT_EQ(engine.WriteImage(), 0);
+    EXPECT_GT(engine.MovedSectors(), 0u);
+    engine.CloseImage();
+    EXPECT_EQ(CheckWithReaders(image, reference, dir, true), "");
+}
+
+TEST(RebuildImage, RebuiltImagesBootInQemu) {
+    if (!HaveImageTools()) GTEST_SKIP() << "needs xorriso and the isolinux files";
+    if (!HaveTool("qemu-system-x86_64")) GTEST_SKIP() << "qemu-system-x86_64 is not installed";
+    // The boot image as a file of the tree, and held detached (in no directory).
+    for (bool hidden : {false, true}) {
+        cScratchDir dir;
+        const std::string image = MakeRescueImage(dir, hidden);
+        ASSERT_FALSE(image.empty());
+        const std::string patched = dir / "patched.cfg";
+        WriteFile(patched, "title usb\nroot (hd1)\n");
+        ImageTime = kFixedTime;
+        {
+            cIso9660 engine(kBothOptions);
+            IsoImage* opened = engine.OpenImage(image.c_str());
+            ASSERT_NE(opened, nullptr);
+            ASSERT_NE(opened->BootNode, nullptr);
+            EXPECT_EQ(opened->BootNode->Name == nullptr, hidden);
+            EditLikeTheDiskWriter(engine, patched);
+            ASSERT_EQ(engine.WriteImage(), 0);
+        }
+        std::string log;
+        EXPECT_TRUE(BootsToIsolinux(image, dir, log)) << (hidden ? "detached: " : "in tree: ") << log;
+        EXPECT_EQ(CheckWithReaders(image, {}, dir, true), "") << hidden;
+    }
+}
+
+TEST(RebuildImage, FullDiskFailsTheWrite) {
+    if (!HaveImageTools()) GTEST_SKIP() << "needs xorriso and the isolinux files";
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    cScratchDir dir;
+    const std::string image = MakeRescueImage(dir, false);
+    ASSERT_FALSE(image.empty());
+    const std::string mount = dir / "small";
+    fs::create_directories(mount);
+    if (RunShell("mount -t tmpfs -o size=7M none " + Quote(mount)).exitCode != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    const std::string onSmall = mount + "/rescue.iso";
+    fs::copy_file(image, onSmall);
+    const std::string big = dir / "big.bin";
+    WriteFile(big, PatternBytes(4 * 1024 * 1024, 5));
+    int result = 0;
+    {
+        cIso9660 engine(kBothOptions);
+        ASSERT_NE(engine.OpenImage(onSmall.c_str()), nullptr);
+        ASSERT_NE(engine.AddFile(big.c_str(), "big.bin"), nullptr);
+        result = engine.WriteImage();
+    }
+    RunShell("umount " + Quote(mount));
+    EXPECT_EQ(result, -1);
+}
+
+TEST(RebuildImage, CommandLineEditsAndRefusals) {
+    if (!HaveImageTools()) GTEST_SKIP() << "needs xorriso and the isolinux files";
+    const std::string cli = std::string(QUOVANE_PRODUCT_DIR) + "/quovane-cli";
+    if (!fs::exists(cli)) GTEST_SKIP() << "quovane-cli is not built";
+    cScratchDir dir;
+    const std::string image = MakeRescueImage(dir, false);
+    ASSERT_FALSE(image.empty());
+    const std::string before = ReadFile(image);
+    const std::string patched = dir / "patched.cfg";
+    WriteFile(patched, "root (hd1)\n");
+    const std::string rebuild = Quote(cli) + " iso rebuild " + Quote(image);
+
+    // Refusals leave the image as it was, with one line saying why.
+    struct sRefusal { std::string args; std::string says; };
+    const sRefusal refusals[] = {
+        {" --remove no/such/file", "not in the image: no/such/file"},
+        {" --add ../escape=" + Quote(patched), "not a usable image path: ../escape"},
+        {" --add boot=" + Quote(patched), "a directory in the image: boot"},
+        {" --add missing/dir/file=" + Quote(patched), "no directory missing/dir in the image"},
+        {" --add x=" + Quote(dir / "absent"), "cannot read"},
+    };
+    for (const auto& r : refusals) {
+        auto run = RunShell(rebuild + r.args);
+        EXPECT_EQ(run.exitCode, 1) << r.args;
+        EXPECT_NE(run.output.find(r.says), std::string::npos) << r.args << ": " << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    }
+    EXPECT_EQ(ReadFile(image), before);
+
+    // An --add at an existing path replaces the file; progress reaches 100.
+    auto run = RunShell(rebuild + " --remove livecd --add /boot/grub/cfg/boot_from_hard.cfg=" + Quote(patched));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("100%"), std::string::npos) << run.output;
+    auto x = RunShell("isoinfo -J -i " + Quote(image) + " -x /boot/grub/cfg/boot_from_hard.cfg");
+    EXPECT_EQ(x.output, "root (hd1)\n");
+    EXPECT_EQ(CheckWithReaders(image, {{"boot/grub/cfg/boot_from_hard.cfg", patched}}, dir, true), "");
+}
+
+struct sEmulationCase {
+    const char* name;
+    const char* makeDisk;   // shell line that makes DISK
+    const char* bootFlags;  // how xorriso is asked to boot it
+    uint8_t mediaType;
+};
+const sEmulationCase kEmulationCases[] = {
+    {"1.44 MB diskette", "mkfs.fat -C DISK 1440 >/dev/null", "", 2},
+    {"hard disk", "truncate -s 2M DISK && printf 'label: dos\\nstart=1, type=c\\n' | sfdisk -q DISK && "
+                  "head -c 512 /dev/urandom | dd of=DISK bs=512 seek=4095 conv=notrunc status=none",
+     " -hard-disk-boot", 4},
+};
+
+TEST(RebuildImage, EmulatedDisksKeepTheirMediaAndWholeImage) {
+    if (!HaveTool("xorriso") || !HaveTool("mkfs.fat") || !HaveTool("sfdisk"))
+        GTEST_SKIP() << "needs xorriso, mkfs.fat and sfdisk";
+    // The catalog counts one 512-byte sector for an emulated disk; the disk image itself
+    // is far larger, and must be placed whole whether it lies in a directory or in none.
+    for (const auto& c : kEmulationCases) {
+        for (bool hidden : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (hidden ? ", in no directory" : ", in the tree"));
+            cScratchDir dir;
+            const std::string src = dir / "src";
+            fs::create_directories(src);
+            std::string make = c.makeDisk;
+            for (size_t at; (at = make.find("DISK")) != std::string::npos;) make.replace(at, 4, Quote(src + "/disk.img"));
+            ASSERT_EQ(RunShell(make).exitCode, 0);
+            const std::string disk = ReadFile(src + "/disk.img");
+            WriteFile(src + "/readme.txt", "emulated\n");
+            WriteFile(src + "/dropped.bin", PatternBytes(300000, 9));
+            const std::string image = dir / "emulated.iso";
+            const std::string hide = hidden ? " -hide disk.img -hide-joliet disk.img" : "";
+            ASSERT_EQ(RunShell("xorriso -as mkisofs -quiet -J -V EMUL" + hide + c.bootFlags +
+                               " -b disk.img -c boot.cat -o " + Quote(image) + " " + Quote(src)).exitCode, 0);
+            {
+                cIso9660 engine(kBothOptions);
+                ASSERT_NE(engine.OpenImage(image.c_str()), nullptr);
+                ASSERT_EQ(engine.RemoveNode("dropped.bin"), 0);
+                ASSERT_EQ(engine.WriteImage(), 0);
+            }
+            const std::string bytes = ReadFile(image);
+            const uint32_t catalog = Le32At(bytes, 17 * 2048 + 71);
+            EXPECT_EQ(static_cast<uint8_t>(bytes[catalog * 2048 + 33]), c.mediaType);
+            EXPECT_EQ(static_cast<uint8_t>(bytes[catalog * 2048 + 38]), 1);
+            const uint32_t loadSector = Le32At(bytes, catalog * 2048 + 40);
+            EXPECT_TRUE(bytes.compare(size_t{loadSector} * 2048, disk.size(), disk) == 0);
+            EXPECT_EQ(CheckWithReaders(image, {}, dir, true), "");
+        }
+    }
+}
