@@ -48,6 +48,9 @@ void cBlockDeviceMap::Load() {
         device.isPartition = platform::SysfsEntryExists(device.sysPath + "/partition");
         device.diskPath = device.isPartition ? std::string(ParentOf(device.sysPath)) : device.sysPath;
         device.diskName = std::string(LastComponent(device.diskPath));
+        if (!platform::ReadSysfsText(device.sysPath + "/loop/backing_file", device.backingFile))
+            device.backingFile.clear();
+        while (!device.backingFile.empty() && device.backingFile.back() == '\n') device.backingFile.pop_back();
         m_devices.push_back(std::move(device));
     }
 }

@@ -14,6 +14,26 @@ bool IsSystemMountPoint(std::string_view path) {
     return false;
 }
 
+// The mount a path lies in: the one whose mount point is the longest leading part of
+// the path, the last listed among equals (the one on top).
+const platform::sMountEntry* MountHolding(const std::vector<platform::sMountEntry>& mounts,
+                                          std::string_view path) {
+    const platform::sMountEntry* holder = nullptr;
+    size_t holderLength = 0;
+    for (const platform::sMountEntry& mount : mounts) {
+        std::string_view point = mount.mountPoint;
+        while (point.size() > 1 && point.back() == '/') point.remove_suffix(1);
+        const bool inside = point == "/" ? path.starts_with('/')
+                                         : path.starts_with(point) &&
+                                               (path.size() == point.size() || path[point.size()] == '/');
+        if (inside && (!holder || point.size() >= holderLength)) {
+            holder = &mount;
+            holderLength = point.size();
+        }
+    }
+    return holder;
+}
+
 }  // namespace
 
 std::set<std::string> DisksHoldingTheSystem(const cBlockDeviceMap& devices,
@@ -34,6 +54,16 @@ std::set<std::string> DisksHoldingTheSystem(const cBlockDeviceMap& devices,
             device = devices.ByName(platform::DeviceNameOfNode(swap.path));
         }
         if (device) devices.CollectUnderlyingDisks(device->name, disks);
+    }
+    // A disk that holds the file behind an attached loop device is in use. A live
+    // system runs this way from the stick it booted from: its root is an overlay on an
+    // image that a loop device reads from a file on the stick.
+    for (const sBlockDevice& loop : devices.Devices()) {
+        if (loop.backingFile.empty()) continue;
+        const platform::sMountEntry* mount = MountHolding(mounts, loop.backingFile);
+        if (!mount) continue;
+        if (const sBlockDevice* device = devices.OfMount(*mount))
+            devices.CollectUnderlyingDisks(device->name, disks);
     }
     return disks;
 }
