@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "common/PathParts.h"
 #include "platform/BlockDevice.h"
 
 namespace {
@@ -21,8 +22,7 @@ const platform::sMountEntry* MountHolding(const std::vector<platform::sMountEntr
     const platform::sMountEntry* holder = nullptr;
     size_t holderLength = 0;
     for (const platform::sMountEntry& mount : mounts) {
-        std::string_view point = mount.mountPoint;
-        while (point.size() > 1 && point.back() == '/') point.remove_suffix(1);
+        const std::string_view point = WithoutTrailingSlash(mount.mountPoint);
         const bool inside = point == "/" ? path.starts_with('/')
                                          : path.starts_with(point) &&
                                                (path.size() == point.size() || path[point.size()] == '/');
