@@ -1,32 +1,15 @@
 #include "drives/BlockDeviceMap.h"
 
-#include <charconv>
-#include <system_error>
-
+#include "common/PathParts.h"
 #include "platform/BlockDevice.h"
+#include "platform/DeviceNumber.h"
 #include "platform/Sysfs.h"
 
 namespace {
 
-bool ParseDeviceNumber(std::string_view text, uint32_t& major, uint32_t& minor) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
-    size_t colon = text.find(':');
-    if (colon == std::string_view::npos) return false;
-    const char* end = text.data() + text.size();
-    auto first = std::from_chars(text.data(), text.data() + colon, major);
-    if (first.ec != std::errc() || first.ptr != text.data() + colon) return false;
-    auto second = std::from_chars(text.data() + colon + 1, end, minor);
-    return second.ec == std::errc() && second.ptr == end;
-}
-
 std::string_view ParentOf(std::string_view path) {
     size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
-}
-
-std::string_view LastComponent(std::string_view path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 // Stacked devices are a few layers deep at most; the bound only guards against a
@@ -43,11 +26,14 @@ void cBlockDeviceMap::Load() {
         if (!platform::ResolveSysfsPath("class/block/" + name, device.sysPath)) continue;
         std::string number;
         if (!platform::ReadSysfsText(device.sysPath + "/dev", number) ||
-            !ParseDeviceNumber(number, device.major, device.minor))
+            !platform::ParseDeviceNumber(number, device.major, device.minor))
             continue;
         device.isPartition = platform::SysfsEntryExists(device.sysPath + "/partition");
         device.diskPath = device.isPartition ? std::string(ParentOf(device.sysPath)) : device.sysPath;
         device.diskName = std::string(LastComponent(device.diskPath));
+        if (!platform::ReadSysfsText(device.sysPath + "/loop/backing_file", device.backingFile))
+            device.backingFile.clear();
+        while (!device.backingFile.empty() && device.backingFile.back() == '\n') device.backingFile.pop_back();
         m_devices.push_back(std::move(device));
     }
 }

@@ -16,6 +16,7 @@ struct sBlockDevice {
     bool isPartition = false;
     std::string diskName;      // the disk it belongs to ("sdb"); its own name for a whole disk
     std::string diskPath;      // the disk's resolved sysfs path
+    std::string backingFile;   // a loop device's file, as the kernel names it; empty otherwise
 };
 
 // The system's block devices, read once from sysfs (class/block), so that one search
@@ -29,6 +30,7 @@ public:
     // The device a mounted file system lives on: by its device number, else (for
     // file systems that report a device number of their own, such as btrfs) by its source.
     const sBlockDevice* OfMount(const platform::sMountEntry& mount) const;
+    const std::vector<sBlockDevice>& Devices() const { return m_devices; }
 
     // The disks that a device lives on in the end, through device-mapper, md and
     // other stacked devices; the device's own disk included.

@@ -2,14 +2,10 @@
 
 #include <limits>
 
+#include "common/PathParts.h"
 #include "platform/Sysfs.h"
 
 namespace {
-
-std::string_view LastComponent(std::string_view path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
 
 // A USB host controller's root hub is a device named usb1, usb2, ...
 bool IsUsbRootHubName(std::string_view name) {

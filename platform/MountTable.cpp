@@ -1,12 +1,12 @@
 #include "platform/MountTable.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
+#include "platform/DeviceNumber.h"
 #include "platform/ErrnoToWin32.h"
 #include "platform/SystemPaths.h"
 
@@ -48,17 +48,6 @@ std::string DecodeOctalEscapes(std::string_view text) {
         out.push_back(text[i]);
     }
     return out;
-}
-
-bool ParseDeviceNumber(std::string_view text, uint32_t& major, uint32_t& minor) {
-    size_t colon = text.find(':');
-    if (colon == std::string_view::npos) return false;
-    const char* begin = text.data();
-    const char* end = text.data() + text.size();
-    auto first = std::from_chars(begin, begin + colon, major);
-    if (first.ec != std::errc() || first.ptr != begin + colon) return false;
-    auto second = std::from_chars(begin + colon + 1, end, minor);
-    return second.ec == std::errc() && second.ptr == end;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& text, uint32_t& error) {

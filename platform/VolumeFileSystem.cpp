@@ -2,16 +2,12 @@
 
 #include <vector>
 
+#include "common/PathParts.h"
 #include "common/Win32Error.h"
 #include "platform/MountTable.h"
 
 namespace platform {
 namespace {
-
-std::string WithoutTrailingSlash(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-}
 
 std::string DisplayName(const std::string& type) {
     if (type == "vfat") return "FAT32";
@@ -27,7 +23,7 @@ uint32_t VolumeFileSystemName(const std::string& root, std::string& name) {
     std::vector<sMountEntry> entries;
     uint32_t error = 0;
     if (!ReadMountTable(entries, error)) return error;
-    const std::string mountPoint = WithoutTrailingSlash(root);
+    const std::string_view mountPoint = WithoutTrailingSlash(root);
     // The last entry for a mount point is the one on top, the one a path there reaches.
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         if (it->mountPoint == mountPoint) {

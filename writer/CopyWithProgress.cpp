@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "common/PathJoin.h"
 #include "platform/CopyFile.h"
 #include "platform/FileOps.h"
@@ -17,10 +19,13 @@ bool CopyProgressRoutine(void* context, platform::enCopyEvent event, uint64_t to
     if (StopRequested(range->stop)) return false;
     if (event != platform::enCopyEvent::kChunkDone) return true;
     if (range->proxy) {
+        // A source that grows while it is copied goes past the size the copy began
+        // with; the bar stays at the end of the slice rather than running beyond it.
+        const uint64_t counted = std::min(done, total);
         uint32_t value = range->lower;
         if (total != 0)
             value += static_cast<uint32_t>(static_cast<double>(range->upper - range->lower) *
-                                           static_cast<double>(done) / static_cast<double>(total));
+                                           static_cast<double>(counted) / static_cast<double>(total));
         range->proxy->OnProgress(static_cast<int32_t>(value));
     }
     return true;

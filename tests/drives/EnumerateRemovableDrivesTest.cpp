@@ -109,6 +109,21 @@ const sScenario kScenarios[] = {
      },
      {}},
 
+    {"stick a live system runs from (its image behind a loop device) is never listed",
+     [](cFakeSystem& sys) {
+         sys.AddDisk({.name = "sdb", .sectors = 4000000, .partitions = {2000000, 1000000}});
+         sys.AddDisk({.name = "sdc", .sectors = 2000000, .partitions = {1999000}});
+         sys.Mount("sdb1", "/run/live/medium");
+         sys.Mount("sdb2", "/media/user/PERSIST");
+         sys.AddLoopDevice("loop0", "/run/live/medium/live/filesystem.squashfs");
+         sys.Mount("loop0", "/run/live/rootfs/filesystem.squashfs");
+         // An image on the system disk behind a loop device leaves other sticks alone.
+         sys.AddLoopDevice("loop1", "/home/user/disk image.iso");
+         sys.Mount("loop1", "/mnt/iso");
+         sys.Mount("sdc1", "/media/user/live");
+     },
+     {{2, "/media/user/live/", "Generic ", "Flash Disk      ", 1999000 * kSector}}},
+
     {"empty and missing vendor and product texts give empty fields",
      [](cFakeSystem& sys) {
          sys.AddDisk({.name = "sdb", .vendor = "", .model = nullptr, .sectors = 2048000,

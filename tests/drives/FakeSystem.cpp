@@ -127,6 +127,13 @@ void cFakeSystem::AddMappedDevice(const std::string& name, const std::vector<std
     }
 }
 
+void cFakeSystem::AddLoopDevice(const std::string& name, const std::string& backingFile) {
+    fs::path path = fs::path("devices/virtual/block") / name;
+    AddBlockDevice(path.generic_string(), name, 7, m_nextLoopMinor++, 800000);
+    WriteText(m_folder / "sys" / path / "removable", "0\n");
+    WriteText(m_folder / "sys" / path / "loop/backing_file", backingFile + "\n");
+}
+
 const cFakeSystem::sDeviceNumber& cFakeSystem::NumberOf(const std::string& name) const {
     for (const sDeviceNumber& number : m_numbers)
         if (number.name == name) return number;

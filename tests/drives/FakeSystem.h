@@ -31,6 +31,8 @@ public:
     void AddDisk(const sDisk& disk);
     // A device-mapper device (dm-N) stacked on the given devices.
     void AddMappedDevice(const std::string& name, const std::vector<std::string>& lower);
+    // A loop device (loopN) attached to a file, named as the kernel shows it.
+    void AddLoopDevice(const std::string& name, const std::string& backingFile);
 
     // Adds a line to mountinfo for a device added before; the mount point is written
     // with the kernel's octal escapes.
@@ -58,4 +60,5 @@ private:
     int m_nextMountId = 100;
     uint32_t m_nextDiskMinor = 0;
     uint32_t m_nextDmMinor = 0;
+    uint32_t m_nextLoopMinor = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "tests/platform/ScratchDir.h"
 #include "tests/platform/TmpfsMount.h"
@@ -38,6 +39,19 @@ TEST_F(CopyWithProgress, ReportsWithinConsecutiveSlices) {
     EXPECT_EQ(proxy.progress.back(), 60);
     EXPECT_EQ(range.lower, 7u);
     EXPECT_EQ(range.upper, 60u);
+}
+
+TEST_F(CopyWithProgress, SourceGrowingDuringTheCopyStaysInItsSlice) {
+    // A file still being written (an image still downloading) grows past the size
+    // the copy started with; the bar must not run past the slice.
+    bool grown = false;
+    proxy.onProgress = [&](int32_t) {
+        if (!std::exchange(grown, true)) std::ofstream(dir / "src", std::ios::binary | std::ios::app) << PatternBytes(12u << 20);
+    };
+    EXPECT_EQ(writer.CopyWithProgress(7, range, dir / "src", dir / "a", false), kResultOk);
+    ASSERT_FALSE(proxy.progress.empty());
+    EXPECT_LE(*std::max_element(proxy.progress.begin(), proxy.progress.end()), 7);
+    EXPECT_EQ(proxy.progress.back(), 7);
 }
 
 TEST_F(CopyWithProgress, RefusesBadArguments) {

@@ -45,18 +45,28 @@ TEST(HookMakeDirs, StopsAtFirstFailureAndKeepsWhatItMade) {
     EXPECT_FALSE(fs::exists(dir / "kept/blocker/under"));
 }
 
-TEST(HookCopyFile, KeepsOrReplacesExistingDestination) {
-    cScratchDir dir;
-    WriteText(dir / "src", "new");
-    WriteText(dir / "dst", "old");
-    EXPECT_EQ(SystemCopyFile(dir / "src", dir / "dst", 0), kResultExists);
-    EXPECT_EQ(ReadText(dir / "dst"), "old");
-    EXPECT_EQ(SystemCopyFile(dir / "src", dir / "dst", kHookReplace), kResultOk);
-    EXPECT_EQ(ReadText(dir / "dst"), "new");
-    EXPECT_EQ(SystemCopyFile(dir / "src", dir / "fresh", 0), kResultOk);
-    EXPECT_EQ(ReadText(dir / "fresh"), "new");
-    EXPECT_EQ(SystemCopyFile(dir / "missing", dir / "other", 0), kResultNotFound);
-    EXPECT_FALSE(fs::exists(dir / "other"));
+TEST(HookCopyFileAndMoveFile, KeepOrReplaceExistingDestination) {
+    struct sCase {
+        const char* what;
+        HookCopyFileFn hook;  // HookMoveFile takes the same arguments
+        bool sourceStays;
+    };
+    for (const sCase& c : {sCase{"copy", &SystemCopyFile, true}, sCase{"move", &SystemMoveFile, false}}) {
+        cScratchDir dir;
+        WriteText(dir / "src", "new");
+        WriteText(dir / "dst", "old");
+        EXPECT_EQ(c.hook(dir / "src", dir / "dst", 0), kResultExists) << c.what;
+        EXPECT_EQ(ReadText(dir / "dst"), "old") << c.what;
+        EXPECT_EQ(c.hook(dir / "src", dir / "dst", kHookReplace), kResultOk) << c.what;
+        EXPECT_EQ(ReadText(dir / "dst"), "new") << c.what;
+        EXPECT_EQ(fs::exists(dir / "src"), c.sourceStays) << c.what;
+
+        WriteText(dir / "other", "other");
+        EXPECT_EQ(c.hook(dir / "other", dir / "fresh", 0), kResultOk) << c.what;
+        EXPECT_EQ(ReadText(dir / "fresh"), "other") << c.what;
+        EXPECT_EQ(c.hook(dir / "missing", dir / "none", 0), kResultNotFound) << c.what;
+        EXPECT_FALSE(fs::exists(dir / "none")) << c.what;
+    }
 }
 
 TEST(HookDeleteFile, ReadOnlyFileNeedsFlag) {
@@ -71,17 +81,6 @@ TEST(HookDeleteFile, ReadOnlyFileNeedsFlag) {
     EXPECT_FALSE(fs::exists(dir / "ro"));
     EXPECT_EQ(SystemDeleteFile(dir / "rw", 0), kResultOk);
     EXPECT_EQ(SystemDeleteFile(dir / "rw", 0), kResultNotFound);
-}
-
-TEST(HookMoveFile, KeepsOrReplacesExistingDestination) {
-    cScratchDir dir;
-    WriteText(dir / "livecd", "marker");
-    WriteText(dir / "liveusb", "earlier");
-    EXPECT_EQ(SystemMoveFile(dir / "livecd", dir / "liveusb", 0), kResultExists);
-    EXPECT_EQ(ReadText(dir / "liveusb"), "earlier");
-    EXPECT_EQ(SystemMoveFile(dir / "livecd", dir / "liveusb", kHookReplace), kResultOk);
-    EXPECT_EQ(ReadText(dir / "liveusb"), "marker");
-    EXPECT_FALSE(fs::exists(dir / "livecd"));
 }
 
 TEST(HookRemoveDir, OnlyEmptyDirectories) {
