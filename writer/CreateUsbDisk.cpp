@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "platform/FileOps.h"
+#include "platform/VolumeIsOnDisk.h"
 #include "writer/Hooks.h"
 #include "writer/MapWin32Error.h"
 #include "writer/ResultCodes.h"
@@ -28,7 +29,15 @@ uint32_t cBrisoltDiskMgrImpl::CreateUsbDisk(const cStringObj& imageFile, const c
 
     if (StopRequested(cancelFlag)) return kResultCancelled;
     if (diskNumber > kLastDiskNumber) return kResultInvalidArgument;
-    r = ActivatePartition(diskNumber);
+    // The boot sector is written only to the disk that holds the stick's file system
+    // now: a stick pulled since the list was made may have left its disk name to
+    // another disk. Such a disk is passed over like one that cannot be opened.
+    if (platform::VolumeIsOnDisk(targetRoot, diskNumber)) {
+        r = ActivatePartition(diskNumber);
+    } else {
+        Trace("ActivatePartition: drive not on disk", targetRoot, diskNumber);
+        r = kResultOk;
+    }
     Trace("ActivatePartition", r);
     if (IsFailure(r)) return r;
 
@@ -72,6 +81,13 @@ uint32_t cBrisoltDiskMgrImpl::CreateUsbDisk(const cStringObj& imageFile, const c
     if (!IsFailure(r)) {
         r = MapWin32Error(platform::SyncFileSystem(targetRoot));
         Trace("SyncFileSystem", r);
+    }
+    // A stick unmounted during the job leaves its root as a plain folder on another
+    // disk, where the rest of the files landed and flushed without complaint: the
+    // job has then not written the stick, and rolls back what is in that folder.
+    if (!IsFailure(r) && !platform::VolumeIsOnDisk(targetRoot, diskNumber)) {
+        r = kResultNotReady;
+        Trace("CreateUsbDisk: drive no longer mounted from its disk", targetRoot, diskNumber);
     }
 
     if (!IsFailure(r)) {

@@ -58,7 +58,9 @@ public:
     // The whole job. diskNumber names the disk that holds the drive (below 100);
     // proxy may be null (no progress, every question declined); detailCode, when not
     // null, receives kDetailPartitionFailure from the formatting step; cancelFlag, when
-    // not null, is the stop byte another thread may set.
+    // not null, is the stop byte another thread may set. The disk's boot sector is
+    // written only while targetRoot is mounted from that disk, and the job succeeds
+    // only if it still is at the end (kResultNotReady otherwise).
     uint32_t CreateUsbDisk(const cStringObj& imageFile, const cStringObj& targetRoot, uint32_t diskNumber,
                            iBrisoltDiskMgr::UIProxy* proxy, int32_t* detailCode, uint8_t* cancelFlag);
 

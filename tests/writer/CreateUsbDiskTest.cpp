@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "common/PathJoin.h"
+#include "tests/platform/FakeMounts.h"
 #include "tests/platform/ScratchDir.h"
 #include "tests/platform/TmpfsMount.h"
 #include "tests/writer/DiskFixture.h"
@@ -40,6 +41,8 @@ protected:
     cEnvOverride product{"QUOVANE_PRODUCT_DIR", Made("product")};
     const std::string root = Made("stick") + "/";
     const std::string image = dir / "image.iso";
+    // The stick's root is mounted from the first partition of disk 2, sdc.
+    cFakeMounts mounts{Made("system")};
     cRecordingHooks hooks;
     cRecordingProxy proxy;
     cScriptedDiskMgr writer;
@@ -49,6 +52,7 @@ protected:
     void SetUp() override {
         WriteText(image, PatternBytes((6u << 20) + 5));
         MakeMbrDisk(dir / "dev/sdc", 0x00, 0x80);
+        mounts.Mount(root, mounts.AddDevice("sdc", 1));
         writer.buildStick = &BuildStick;
     }
 
@@ -119,6 +123,8 @@ TEST_F(CreateUsbDisk, DiskNumberAbove99RefusedAfterDrivePreparation) {
     EXPECT_EQ(Run(100), kResultInvalidArgument);
     EXPECT_EQ(writer.stages, std::vector<std::string>{"CheckAndFormatDrive"});
 
+    mounts.Unmount(root);
+    mounts.Mount(root, mounts.AddDevice("sdcv", 1));  // disk 99
     cScriptedDiskMgr other;
     other.results["CheckFreeSpace"] = kResultCancelled;
     EXPECT_EQ(other.CreateUsbDisk(image, root, 99, nullptr, nullptr, nullptr), kResultCancelled);
@@ -240,6 +246,44 @@ TEST_F(CreateUsbDisk, WithoutDeleteHookNothingIsRolledBack) {
     EXPECT_EQ(Run(), kResultGeneral);
     EXPECT_TRUE(fs::exists(root + "liveusb"));
     EXPECT_FALSE(TempDirEmpty());
+}
+
+TEST_F(CreateUsbDisk, WritesOnlyTheDiskThatHoldsTheStick) {
+    struct sCase {
+        const char* what;
+        const char* diskAtStart;  // the disk the root is mounted from when the job starts
+        bool unmountedDuringJob;
+        char bootIndicator;       // of the listed disk, sdc, afterwards
+        uint32_t result;
+    };
+    const sCase cases[] = {
+        {"on the listed disk", "sdc", false, '\x80', kResultOk},
+        // The stick came back as sdd; sdc is now a disk the user never chose.
+        {"on another disk", "sdd", false, '\x00', kResultNotReady},
+        // The rest of the files land in the folder left behind, and are taken back.
+        {"unmounted during the job", "sdc", true, '\x80', kResultNotReady},
+    };
+    for (const auto& c : cases) {
+        cRecordingHooks fresh;
+        cRecordingProxy ui;
+        cScriptedDiskMgr scripted;
+        scripted.buildStick = &BuildStick;
+        scripted.real = {"ActivatePartition", "CheckFreeSpace", "CopyWithProgress", "CopyImageToDrive",
+                         "RenameLiveMarker"};
+        for (const auto& entry : fs::directory_iterator(root)) fs::remove_all(entry.path());
+        MakeMbrDisk(dir / "dev/sdc", 0x00, 0x80);
+        mounts.Unmount(root);
+        mounts.Mount(root, mounts.AddDevice(c.diskAtStart, 1));
+        if (c.unmountedDuringJob) scripted.actions["CopyImageToDrive"] = [this] { mounts.Unmount(root); };
+
+        EXPECT_EQ(scripted.CreateUsbDisk(image, root, 2, &ui, &detail, &stop), c.result) << c.what;
+        EXPECT_EQ(ReadText(dir / "dev/sdc")[446], c.bootIndicator) << c.what;
+        EXPECT_EQ(scripted.stages.back(), "InstallBootLoader") << c.what;  // the job went on
+        const bool kept = c.result == kResultOk;
+        EXPECT_EQ(fs::exists(root + "liveusb"), kept) << c.what;
+        EXPECT_EQ(fs::exists(root + "brisolt/brisolt.iso"), kept) << c.what;
+        EXPECT_TRUE(TempDirEmpty()) << c.what;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/platform/ScratchDir.h"
+
+// A mount table and a sysfs tree made up in a folder, shaped like the kernel's:
+// dev/block/MAJ:MIN and class/block/NAME are relative links into
+// devices/.../block/sdX[/sdXN]. Points QUOVANE_MOUNTINFO and QUOVANE_SYSFS at itself
+// for its lifetime.
+class cFakeMounts {
+public:
+    explicit cFakeMounts(const std::string& folder)
+        : m_folder(folder),
+          m_table("QUOVANE_MOUNTINFO", folder + "/mountinfo"),
+          m_sysfs("QUOVANE_SYSFS", folder + "/sys") {
+        std::filesystem::create_directories(folder + "/sys/dev/block");
+        std::filesystem::create_directories(folder + "/sys/class/block");
+        Write();
+    }
+
+    // The block device disk (partition 0) or diskN in sysfs, on a USB stick of its
+    // own; returns its device number "MAJ:MIN". The same device keeps its number.
+    std::string AddDevice(const std::string& disk, unsigned partition) {
+        const std::string name = partition == 0 ? disk : disk + std::to_string(partition);
+        if (auto it = m_numbers.find(name); it != m_numbers.end()) return it->second;
+        const std::string number = "8:" + std::to_string(++m_lastMinor);
+        std::string devicePath = "devices/pci0000:00/0000:00:14.0/usb1/1-" + std::to_string(m_lastMinor) +
+                                 "/host" + std::to_string(m_lastMinor) + "/block/" + disk;
+        if (partition != 0) devicePath += "/" + name;
+        namespace fs = std::filesystem;
+        const fs::path sys = m_folder + "/sys";
+        fs::create_directories(sys / devicePath);
+        WriteText((sys / devicePath / "dev").string(), number + "\n");
+        fs::create_directory_symlink("../../" + devicePath, sys / "dev/block" / number);
+        fs::create_directory_symlink("../../" + devicePath, sys / "class/block" / name);
+        m_numbers[name] = number;
+        return number;
+    }
+
+    // A mountinfo line for mountPoint (no blanks in it) with the device number, file
+    // system type and source as the kernel would write them.
+    void Mount(const std::string& mountPoint, const std::string& number, const std::string& type = "vfat",
+               const std::string& source = "/dev/fake") {
+        std::string point = mountPoint;
+        while (point.size() > 1 && point.back() == '/') point.pop_back();
+        m_lines.push_back({point, std::to_string(100 + m_lines.size()) + " 22 " + number + " / " + point +
+                                      " rw,relatime shared:1 - " + type + " " + source + " rw\n"});
+        Write();
+    }
+
+    // Removes every line of the mount point.
+    void Unmount(const std::string& mountPoint) {
+        std::string point = mountPoint;
+        while (point.size() > 1 && point.back() == '/') point.pop_back();
+        std::erase_if(m_lines, [&point](const sLine& line) { return line.point == point; });
+        Write();
+    }
+
+private:
+    struct sLine {
+        std::string point;
+        std::string text;
+    };
+
+    void Write() {
+        std::string text = "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n";
+        for (const sLine& line : m_lines) text += line.text;
+        WriteText(m_folder + "/mountinfo", text);
+    }
+
+    std::string m_folder;
+    cEnvOverride m_table;
+    cEnvOverride m_sysfs;
+    std::vector<sLine> m_lines;
+    std::map<std::string, std::string> m_numbers;
+    unsigned m_lastMinor = 16;
+};
