@@ -10,6 +10,8 @@ packages=(
   # test images, other readers to check what we write, and QEMU to boot it
   xorriso genisoimage isolinux p7zip-full libarchive-tools libcdio-utils dumpet
   qemu-system-x86 xvfb xauth
+  # images that Debian packages ship, read by the tests; GNU time for the benchmarks
+  ipxe grub-rescue-pc time
   # images that Debian packages ship, read by the image engine's tests
   ipxe grub-rescue-pc
 )
