@@ -12,8 +12,6 @@ packages=(
   qemu-system-x86 xvfb xauth
   # images that Debian packages ship, read by the tests; GNU time for the benchmarks
   ipxe grub-rescue-pc time
-  # images that Debian packages ship, read by the image engine's tests
-  ipxe grub-rescue-pc
 )
 missing=()
 for p in "${packages[@]}"; do
