@@ -13,4 +13,9 @@ bool GetFileStatus(const std::string& path, sFileStatus& status) {
     return true;
 }
 
+bool IsSymbolicLink(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 }  // namespace platform

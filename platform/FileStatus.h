@@ -14,4 +14,7 @@ struct sFileStatus {
 // Status of the file at path, following symbolic links; false when it can't be read.
 bool GetFileStatus(const std::string& path, sFileStatus& status);
 
+// True when path itself is a symbolic link (whether or not its target exists).
+bool IsSymbolicLink(const std::string& path);
+
 }  // namespace platform
