@@ -6,7 +6,7 @@ namespace platform {
 
 // What the image engine needs to know of a disk file.
 struct sFileStatus {
-    uint32_t mode = 0;          // the whole mode word; 0x4000 marks a directory
+    uint32_t mode = 0;          // the mode word; 0x4000 is set for directories only
     uint64_t size = 0;          // bytes
     int64_t modifiedTime = 0;   // seconds since 1970
 };
