@@ -4,6 +4,7 @@
 #include "iso9660/NameConversion.h"
 #include "iso9660/cIso9660.h"
 #include "platform/FileOps.h"
+#include "platform/FileStatus.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ int cIso9660::ExtractDirectory(const char* diskDir, const char* imageDir, bool o
             }
             result = ExtractDirectory(diskPath.c_str(), imagePath.c_str(), overwrite);
         } else {
+            // Nor is a symbolic link in place of a file written through.
+            if (overwrite && platform::IsSymbolicLink(diskPath)) return kFailed;
             result = ExtractNode(diskPath.c_str(), &child, overwrite);
         }
         if (result != kDone) return result;

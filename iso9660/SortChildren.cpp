@@ -16,6 +16,7 @@ namespace {
 template <typename Text>
 struct sSortKey {
     Text base, extension;
+    std::string_view name;
     uint32_t index = 0;
 };
 
@@ -23,14 +24,20 @@ template <typename Text>
 bool KeyBefore(const sSortKey<Text>& a, const sSortKey<Text>& b) {
     // Both text types compare their units as unsigned values.
     if (int c = a.base.compare(b.base); c != 0) return c < 0;
-    return a.extension.compare(b.extension) < 0;
+    if (int c = a.extension.compare(b.extension); c != 0) return c < 0;
+    // Different names can share a key ("a" and "a.") yet have identifiers of different
+    // lengths. The Joliet tree is sorted once to be measured and again, from the primary
+    // order, to be written; the two layouts must agree record for record, or the
+    // directories outgrow their area and overwrite file data. So ties go by the name.
+    return a.name < b.name;
 }
 
 std::string_view NameOf(const IsoNode& node) { return node.Name ? node.Name : ""; }
 
 template <typename Text>
-sSortKey<Text> MakeKey(Text text, uint32_t index, typename Text::value_type dot) {
+sSortKey<Text> MakeKey(Text text, std::string_view name, uint32_t index, typename Text::value_type dot) {
     sSortKey<Text> key;
+    key.name = name;
     const size_t at = text.find(dot);
     if (at == Text::npos) {
         key.base = std::move(text);
@@ -66,13 +73,13 @@ void SortDirectory(IsoImage& image, IsoNode& dir, enHierarchy hierarchy,
         std::vector<sSortKey<std::string>> keys;
         keys.reserve(dir.ChildCount);
         for (uint32_t i = 0; i < dir.ChildCount; ++i)
-            keys.push_back(MakeKey(MakePrimaryName(NameOf(dir.Children[i])), i, '.'));
+            keys.push_back(MakeKey(MakePrimaryName(NameOf(dir.Children[i])), NameOf(dir.Children[i]), i, '.'));
         SortArray(image, dir, keys, scratch);
     } else {
         std::vector<sSortKey<std::u16string>> keys;
         keys.reserve(dir.ChildCount);
         for (uint32_t i = 0; i < dir.ChildCount; ++i)
-            keys.push_back(MakeKey(Utf8ToUnits(NameOf(dir.Children[i])), i, u'.'));
+            keys.push_back(MakeKey(Utf8ToUnits(NameOf(dir.Children[i])), NameOf(dir.Children[i]), i, u'.'));
         SortArray(image, dir, keys, scratch);
     }
     for (uint32_t i = 0; i < dir.ChildCount; ++i)

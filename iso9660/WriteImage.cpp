@@ -41,12 +41,15 @@ bool MeasureHierarchy(IsoImage& image, IsoVolumeInfo& volume, enHierarchy hierar
 
 // Lays the hierarchy out at the volume's root extent once to learn every directory's
 // place, then again writing the directories, then writes its path tables.
-bool WriteHierarchy(IsoImage& image, IsoVolumeInfo& volume, enHierarchy hierarchy) {
+// The directories must take exactly the sectors measured for them: any more would run
+// into the area of the next hierarchy or of the file data.
+bool WriteHierarchy(IsoImage& image, IsoVolumeInfo& volume, enHierarchy hierarchy, uint32_t plannedSectors) {
     image.Root.Extent = volume.RootRecord.Extent;
     sLayoutContext context;
     context.hierarchy = hierarchy;
     context.nextSector = volume.RootRecord.Extent;
     LayoutDirectories(image.Root, nullptr, context);
+    if (context.directorySectors != plannedSectors) return false;
     volume.RootRecord.Size = image.Root.Size;
     sLayoutContext writing;
     writing.hierarchy = hierarchy;
@@ -170,10 +173,10 @@ int Rewrite(IsoImage& image, uint32_t options, const std::function<void(int)>& p
     image.PrimaryVolume.VolumeSpaceSize = static_cast<uint32_t>(newSize);
     image.JolietVolume.VolumeSpaceSize = static_cast<uint32_t>(newSize);
 
-    if (!WriteHierarchy(image, image.PrimaryVolume, enHierarchy::kPrimary)) return -1;
+    if (!WriteHierarchy(image, image.PrimaryVolume, enHierarchy::kPrimary, primaryPlan.directorySectors)) return -1;
     if (progress) progress(98);
     if (joliet && !(SortTree(image, enHierarchy::kJoliet) &&
-                    WriteHierarchy(image, image.JolietVolume, enHierarchy::kJoliet)))
+                    WriteHierarchy(image, image.JolietVolume, enHierarchy::kJoliet, jolietPlan.directorySectors)))
         return -1;
     if (progress) progress(99);
 

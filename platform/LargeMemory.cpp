@@ -8,10 +8,16 @@ namespace platform {
 
 namespace {
 constexpr size_t kHugePage = 2u << 20;
-}
+
+// The length actually kept: whole huge pages, so that both ends of the mapping lie on
+// page boundaries and every byte of it can be unmapped again.
+size_t KeptLength(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
+
+}  // namespace
 
 void* MapLargeMemory(size_t bytes) {
-    if (bytes == 0 || bytes > SIZE_MAX - kHugePage) return nullptr;
+    if (bytes == 0 || bytes > SIZE_MAX - 2 * kHugePage) return nullptr;
+    bytes = KeptLength(bytes);
     // Map a huge page more than asked and keep the aligned part, so that the kernel can
     // back it with whole huge pages.
     const size_t mapped = bytes + kHugePage;
@@ -29,7 +35,7 @@ void* MapLargeMemory(size_t bytes) {
 }
 
 void UnmapLargeMemory(void* at, size_t bytes) {
-    if (at) ::munmap(at, bytes);
+    if (at) ::munmap(at, KeptLength(bytes));
 }
 
 }  // namespace platform

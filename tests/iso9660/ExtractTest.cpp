@@ -76,6 +76,14 @@ TEST_F(Extract, DirectoryCodesAndOverwrite) {
     fs::create_directory_symlink(elsewhere, linked / "help");
     EXPECT_EQ(m_engine.ExtractDirectory(linked.c_str(), "brisolt", true), -1);
     EXPECT_TRUE(fs::is_empty(elsewhere));
+    // Nor one in place of a file.
+    const fs::path outside = m_dir.Path() / "outside.txt";
+    WriteFile(outside, "keep");
+    fs::remove(linked / "help");
+    fs::create_directory(linked / "help");
+    fs::create_symlink(outside, linked / "help" / "index.html");
+    EXPECT_EQ(m_engine.ExtractDirectory(linked.c_str(), "brisolt", true), -1);
+    EXPECT_EQ(ReadFile(outside), "keep");
 }
 
 TEST(ExtractImages, FilesMatchWhatOsirroxExtracts) {

@@ -14,15 +14,6 @@ namespace {
 
 using namespace isotest;
 
-std::string JolietBytes(const std::string& ascii) {
-    std::string out;
-    for (char c : ascii) {
-        out.push_back('\0');
-        out.push_back(c);
-    }
-    return out;
-}
-
 std::string BothEndian32(uint32_t v) {
     std::string out(8, '\0');
     for (int i = 0; i < 4; ++i) {

@@ -207,4 +207,13 @@ void PatchFile(const std::string& file, uint64_t offset, const std::string& byte
     ::close(fd);
 }
 
+std::string JolietBytes(const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) {
+        out.push_back('\0');
+        out.push_back(c);
+    }
+    return out;
+}
+
 }  // namespace isotest

@@ -63,6 +63,9 @@ std::map<std::string, std::string> FilesBelow(const fs::path& root, enListForm f
 // A name as the listing spells it.
 std::string NormaliseName(const std::string& name, enListForm form);
 
+// An ASCII name as a Joliet identifier spells it: big-endian UCS-2.
+std::string JolietBytes(const std::string& ascii);
+
 // Byte offsets of every occurrence of needle in the file.
 std::vector<uint64_t> FindBytes(const std::string& file, const std::string& needle);
 // Overwrites bytes of a file in place.

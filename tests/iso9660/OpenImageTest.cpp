@@ -13,15 +13,6 @@ namespace {
 
 using namespace isotest;
 
-std::string JolietBytes(const std::string& ascii) {
-    std::string out;
-    for (char c : ascii) {
-        out.push_back('\0');
-        out.push_back(c);
-    }
-    return out;
-}
-
 uint32_t U32At(const std::string& file, uint64_t offset) {
     const std::string all = ReadFile(file);
     uint32_t v = 0;

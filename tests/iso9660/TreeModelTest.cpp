@@ -129,6 +129,15 @@ TEST_F(TreeModel, AddFileInsertsInNameOrderAndRefusesDuplicates) {
     EXPECT_EQ(m_engine.AddFile((m_dir / "missing").c_str(), "c.txt"), nullptr);
     EXPECT_EQ(m_engine.AddFile(m_disk.c_str(), "brisolt/.."), nullptr);
     EXPECT_EQ(m_engine.AddFile(m_disk.c_str(), "livecd/inside"), nullptr);  // a file is no parent
+
+    // Only a directory is taken as one: the type bits of a socket (or a block device)
+    // include the directory bit's value.
+    const std::string socket = m_dir / "sock";
+    if (RunTool({"python3", "-c", "import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])", socket}) == 0) {
+        IsoNode* node = m_engine.AddFile(socket.c_str(), "sock");
+        ASSERT_NE(node, nullptr);
+        EXPECT_FALSE(node->IsDirectory());
+    }
 }
 
 TEST_F(TreeModel, ChildrenGrowSixteenAtATimeAndNeverShrink) {

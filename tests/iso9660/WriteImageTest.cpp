@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "iso9660/PlaceFileData.h"
+#include "iso9660/SortChildren.h"
 #include "iso9660/WriteImage.h"
 #include "iso9660/cIso9660.h"
 #include "platform/cFd.h"
@@ -282,4 +283,34 @@ TEST(WriteImage, SortingKeepsTheBootImageAndItsTable) {
     placed.replace(12, 4, loaderBytes.substr(12, 4));
     EXPECT_EQ(placed, loaderBytes);
     EXPECT_EQ(CheckWithReaders(path, {{"a.txt", other}}, dir, true), "");
+}
+
+// Names that share a sort key ("a" and "a." split alike) must come out in one order
+// whatever order they start in: the Joliet tree is measured after one sort and written
+// after another that starts from the primary order, and the identifiers of such names
+// differ in length, so another order could give the directory another size.
+TEST(SortTree, NamesSharingAKeyGetOneOrderWhateverTheStart) {
+    struct sRow {
+        iso9660::enHierarchy hierarchy;
+        const char* first;
+        const char* second;
+    };
+    const sRow rows[] = {
+        {iso9660::enHierarchy::kJoliet, "a", "a."},
+        {iso9660::enHierarchy::kPrimary, "a", "a."},
+        {iso9660::enHierarchy::kPrimary, "readme.txt", "README.TXT"},
+    };
+    auto sorted = [](iso9660::enHierarchy hierarchy, const char* x, const char* y) {
+        cHandTree tree;
+        IsoNode& root = tree.Image().Root;
+        for (const char* name : {"m", x, y, "z"}) tree.AddDirectory(root, name)->Mode = 0;
+        EXPECT_TRUE(iso9660::SortTree(tree.Image(), hierarchy));
+        std::vector<std::string> names;
+        for (uint32_t i = 0; i < root.ChildCount; ++i) names.emplace_back(root.Children[i].Name);
+        return names;
+    };
+    for (const sRow& row : rows) {
+        SCOPED_TRACE(std::string(row.first) + " / " + row.second);
+        EXPECT_EQ(sorted(row.hierarchy, row.first, row.second), sorted(row.hierarchy, row.second, row.first));
+    }
 }

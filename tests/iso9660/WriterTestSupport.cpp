@@ -6,28 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <random>
-#include <sstream>
 
 #include <sys/wait.h>
 
 #include "iso9660/MakePrimaryName.h"
 
 namespace writetest {
-
-cScratchDir::cScratchDir() {
-    std::random_device rd;
-    const fs::path base = fs::temp_directory_path();
-    for (;;) {
-        m_path = base / ("quovane-write-" + std::to_string(rd()));
-        if (fs::create_directory(m_path)) break;
-    }
-}
-
-cScratchDir::~cScratchDir() {
-    std::error_code ec;
-    fs::remove_all(m_path, ec);
-}
 
 sCommandResult RunShell(const std::string& commandLine) {
     sCommandResult result;
@@ -39,10 +23,6 @@ sCommandResult RunShell(const std::string& commandLine) {
     const int status = ::pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
-}
-
-bool HaveTool(const std::string& name) {
-    return RunShell("command -v " + name + " >/dev/null").exitCode == 0;
 }
 
 std::string Quote(const std::string& text) {
@@ -58,13 +38,6 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
 }
 
 std::string PatternBytes(size_t size, uint32_t seed) {

@@ -8,24 +8,14 @@
 #include <vector>
 
 #include "iso9660/cIso9660.h"
+#include "tests/iso9660/IsoReadFixtures.h"
 
 namespace writetest {
 
 namespace fs = std::filesystem;
 
 // A fresh folder under the temporary directory, removed with everything in it.
-class cScratchDir {
-public:
-    cScratchDir();
-    ~cScratchDir();
-    cScratchDir(const cScratchDir&) = delete;
-    cScratchDir& operator=(const cScratchDir&) = delete;
-    const fs::path& Path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    fs::path m_path;
-};
+using cScratchDir = isotest::cTempDir;
 
 struct sCommandResult {
     int exitCode = -1;
@@ -34,11 +24,11 @@ struct sCommandResult {
 
 // Runs a shell command line made by the test itself (never from outside input).
 sCommandResult RunShell(const std::string& commandLine);
-bool HaveTool(const std::string& name);
+using isotest::HaveTool;
 std::string Quote(const std::string& text);
 
 void WriteFile(const std::string& path, const std::string& bytes);
-std::string ReadFile(const std::string& path);
+using isotest::ReadFile;
 // Bytes that differ from file to file, so that a misplaced sector shows.
 std::string PatternBytes(size_t size, uint32_t seed);
 
