@@ -72,7 +72,13 @@ int RunIsoList(int argc, char** argv) {
     std::string path, out;
     ListTree(image->Root, path, out);
     std::fwrite(out.data(), 1, out.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : kExitFailure;
+    // The stream's error flag stays set once any write failed, even if later ones went
+    // through: a listing cut short must not end with success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fputs("cannot write the listing\n", stderr);
+        return kExitFailure;
+    }
+    return 0;
 }
 
 int RunIsoExtract(int argc, char** argv) {

@@ -32,6 +32,11 @@ TEST_F(CliIsoRead, ListsEveryNodeDepthFirst) {
     EXPECT_EQ(out, "");
 }
 
+TEST_F(CliIsoRead, ListingThatCannotBeWrittenFails) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    EXPECT_EQ(RunToolWritingTo({kCli, "iso", "list", m_image}, "/dev/full"), 1);
+}
+
 TEST_F(CliIsoRead, ExtractExitCodes) {
     const std::string file = m_dir / "c.txt";
     EXPECT_EQ(RunTool({kCli, "iso", "extract", m_image, "b/c.txt", file}), 0);

@@ -34,6 +34,8 @@ bool HaveTool(const std::string& name);
 // Runs argv without a shell; returns the exit code (-1 when it could not run). Standard
 // output goes to out when given, standard error is dropped.
 int RunTool(const std::vector<std::string>& argv, std::string* out = nullptr);
+// Runs a program with its standard output going to the file at stdoutPath (such as /dev/full).
+int RunToolWritingTo(const std::vector<std::string>& argv, const char* stdoutPath);
 
 void WriteFile(const fs::path& path, const std::string& content);
 std::string ReadFile(const fs::path& path);
