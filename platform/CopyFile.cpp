@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
 
 #include "common/Win32Error.h"
+#include "platform/CopyRange.h"
 #include "platform/ErrnoToWin32.h"
 #include "platform/cFd.h"
 
@@ -16,57 +16,22 @@ namespace {
 
 constexpr size_t kChunk = 4u << 20;
 
-// Moves one chunk; returns the bytes moved (0 at end of file) or -1 with errno set.
-// copy_file_range lets the kernel move the data without a trip through user space;
-// file systems that cannot do it (or cross-device pairs on older kernels) fall back
-// to read and write.
-ssize_t CopyChunk(int in, int out, off_t offset, std::vector<char>& buffer, bool& plainIo) {
-    if (!plainIo) {
-        off_t inOffset = offset;
-        off_t outOffset = offset;
-        const ssize_t n = ::copy_file_range(in, &inOffset, out, &outOffset, kChunk, 0);
-        if (n >= 0) return n;
-        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
-            errno != EBADF)
-            return -1;
-        plainIo = true;
-    }
-    if (buffer.empty()) buffer.resize(kChunk);
-    ssize_t got;
-    do got = ::pread(in, buffer.data(), buffer.size(), offset);
-    while (got < 0 && errno == EINTR);
-    if (got <= 0) return got;
-    ssize_t put = 0;
-    while (put < got) {
-        const ssize_t n = ::pwrite(out, buffer.data() + put, static_cast<size_t>(got - put), offset + put);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (n == 0) {
-            errno = ENOSPC;
-            return -1;
-        }
-        put += n;
-    }
-    return got;
-}
-
-uint32_t CopyContents(int in, int out, uint64_t total, CopyProgressFn progress, void* context) {
+uint32_t CopyContents(const cFd& in, const cFd& out, uint64_t total, CopyProgressFn progress,
+                      void* context) {
     if (progress && !progress(context, enCopyEvent::kStarted, total, 0)) return win32::kRequestAborted;
-    std::vector<char> buffer;
-    bool plainIo = false;
     off_t done = 0;
     off_t flushedTo = 0;
     for (;;) {
-        const ssize_t n = CopyChunk(in, out, done, buffer, plainIo);
-        if (n < 0) return ErrnoToWin32(errno);
+        uint32_t error = 0;
+        const auto n = static_cast<off_t>(
+            CopyRange(in, static_cast<uint64_t>(done), out, static_cast<uint64_t>(done), kChunk, error));
+        if (error != 0) return error;
         if (n == 0) break;
         // Start writing this chunk back and wait for the one before it: one chunk is in
         // flight, and progress never runs ahead of the device by more than that.
-        ::sync_file_range(out, done, n, SYNC_FILE_RANGE_WRITE);
+        ::sync_file_range(out.Get(), done, n, SYNC_FILE_RANGE_WRITE);
         if (done > flushedTo)
-            ::sync_file_range(out, flushedTo, done - flushedTo,
+            ::sync_file_range(out.Get(), flushedTo, done - flushedTo,
                               SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
                                   SYNC_FILE_RANGE_WAIT_AFTER);
         flushedTo = done;
@@ -75,7 +40,7 @@ uint32_t CopyContents(int in, int out, uint64_t total, CopyProgressFn progress, 
             !progress(context, enCopyEvent::kChunkDone, total, static_cast<uint64_t>(done)))
             return win32::kRequestAborted;
     }
-    return ::fsync(out) == 0 ? 0 : ErrnoToWin32(errno);
+    return ::fsync(out.Get()) == 0 ? 0 : ErrnoToWin32(errno);
 }
 
 }  // namespace
@@ -106,8 +71,7 @@ uint32_t CopyFile(const std::string& source, const std::string& destination, boo
     cFd out(::open(destination.c_str(), flags, 0644));
     if (!out) return ErrnoToWin32(errno);
 
-    const uint32_t error = CopyContents(in.Get(), out.Get(), static_cast<uint64_t>(st.st_size),
-                                        progress, context);
+    const uint32_t error = CopyContents(in, out, static_cast<uint64_t>(st.st_size), progress, context);
     if (error != 0) {
         out.Reset();
         ::unlink(destination.c_str());
