@@ -1,12 +1,18 @@
+#include <new>
+
+#include "writer/ProcessUsbToolCopy.h"
 #include "writer/ResultCodes.h"
-#include "writer/Trace.h"
 #include "writer/cBrisoltDiskMgrImpl.h"
 
-// The copy tool that extracts from the image and rebuilds it is not part of this
-// build yet: the stage fails and the job rolls back, never reporting a stick it did
-// not make.
-uint32_t cBrisoltDiskMgrImpl::ProcessUsbIso(const cStringObj& tempImage, const cStringObj&,
-                                            iBrisoltDiskMgr::UIProxy*, CreatedItems&, uint8_t*) {
-    Trace("ProcessUsbIso not available yet", tempImage, kResultGeneral);
-    return kResultGeneral;
+// The tool lives for this one walk: leaving here closes the image copy, so that the
+// next stage reads the file the walk rewrote.
+uint32_t cBrisoltDiskMgrImpl::ProcessUsbIso(const cStringObj& tempImage, const cStringObj& targetRoot,
+                                            iBrisoltDiskMgr::UIProxy* proxy, CreatedItems& createdItems,
+                                            uint8_t* cancelFlag) {
+    try {
+        ProcessUsbToolCopy tool(tempImage, proxy, createdItems, cancelFlag);
+        return ProcessUsbActions(targetRoot, tool);
+    } catch (const std::bad_alloc&) {
+        return kResultGeneral;
+    }
 }

@@ -228,10 +228,11 @@ TEST_F(CreateUsbDisk, StagesNotYetBuiltNeverGiveSuccess) {
     EXPECT_EQ(plain.CreateUsbDisk(image, root, 2, &proxy, &detail, &stop), kResultGeneral);
     EXPECT_TRUE(cRecordingHooks::Log().empty());
 
-    // Past drive preparation the job reaches the image stage, fails there and rolls back.
+    // Past drive preparation the job reaches the image stage, which cannot read the
+    // pattern file as an image, and rolls back.
     cScriptedDiskMgr prepared;
     prepared.real = {"ActivatePartition", "CheckFreeSpace", "CopyWithProgress", "ProcessUsbIso"};
-    EXPECT_EQ(prepared.CreateUsbDisk(image, root, 2, &proxy, &detail, &stop), kResultGeneral);
+    EXPECT_EQ(prepared.CreateUsbDisk(image, root, 2, &proxy, &detail, &stop), kResultOpenImageFailed);
     EXPECT_EQ(prepared.stages.back(), "ProcessUsbIso");
     EXPECT_TRUE(TempDirEmpty());
     EXPECT_TRUE(fs::is_empty(root));
