@@ -1,0 +1,161 @@
+// quovane-cli write IMAGE ROOT DISKNUMBER [--yes]: the write job from a terminal.
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "app/cli/CliCommands.h"
+#include "common/UiLanguage.h"
+#include "drives/EnumerateRemovableDrives.h"
+#include "drives/FormatByteSize.h"
+#include "writer/Hooks.h"
+#include "writer/ResultCodes.h"
+#include "writer/cBrisoltDiskMgrImpl.h"
+
+namespace {
+
+constexpr int kExitFailure = 1;
+
+// The job's stop byte. Ctrl-C sets it, so that the job stops at its next check and
+// takes back what it wrote; a second Ctrl-C ends the program at once.
+uint8_t g_stop = 0;
+
+extern "C" void OnInterrupt(int) {
+    std::atomic_ref<uint8_t>(g_stop).store(1, std::memory_order_relaxed);
+    std::signal(SIGINT, SIG_DFL);
+}
+
+// Progress and questions on the error stream; the questions are answered from the
+// command line, never by reading the terminal.
+class cConsoleProxy final : public iBrisoltDiskMgr::UIProxy {
+public:
+    explicit cConsoleProxy(bool yes) : m_yes(yes) {}
+
+    void OnNotify(uint32_t) override {}
+    void OnProgress(int32_t percent) override { std::fprintf(stderr, "progress: %d%%\n", percent); }
+    uint32_t AskQuestion(const cStringObj& text, uint32_t) override {
+        std::fprintf(stderr, "question: %s: declined\n", text.c_str());
+        return 0;
+    }
+    uint32_t AskOverwrite(const std::string& path) override {
+        return Answer("overwrite " + path + "?", iBrisoltDiskMgr::kAnswerYes);
+    }
+    uint32_t AskFormat(const cStringObj& rootPath) override {
+        return Answer("format the drive at " + rootPath + " as FAT32, erasing everything on it?",
+                      iBrisoltDiskMgr::kAnswerYes);
+    }
+    // Asking again would only measure the same stick again: nobody frees room while
+    // the program waits. The job ends and the user may run it again.
+    uint32_t AskFreeSpace(uint64_t required, uint64_t available) override {
+        std::fprintf(stderr, "question: the stick needs %s but has %s free: cancelled\n",
+                     FormatByteSize(static_cast<int64_t>(required)).c_str(),
+                     FormatByteSize(static_cast<int64_t>(available)).c_str());
+        return iBrisoltDiskMgr::kAnswerCancel;
+    }
+    uint32_t OnProcessStarted(uint32_t processId) override {
+        std::fprintf(stderr, "boot loader installer started (process %u)\n", processId);
+        return 1;
+    }
+
+private:
+    uint32_t Answer(const std::string& question, uint32_t yes) {
+        std::fprintf(stderr, "question: %s %s\n", question.c_str(), m_yes ? "yes (--yes)" : "declined (no --yes)");
+        return m_yes ? yes : 0;
+    }
+
+    bool m_yes = false;
+};
+
+const char* Meaning(uint32_t code) {
+    switch (code) {
+        case kResultGeneral: return "general failure";
+        case kResultAccessDenied: return "access denied";
+        case kResultInvalidArgument: return "invalid argument";
+        case kResultItemMissing: return "an item is missing on the drive";
+        case kResultSharingViolation: return "the drive or a file on it is in use";
+        case kResultCancelled: return "stopped, or a question was declined";
+        case kResultNoMoreFiles: return "no more files";
+        case kResultWriteProtected: return "the drive is write-protected";
+        case kResultDiskFull: return "the drive is full";
+        case kResultNotReady: return "the drive is not ready or no longer mounted";
+        case kResultOpenImageFailed: return "the image cannot be read as ISO 9660";
+        case kResultNotFound: return "a file or path was not found";
+        case kResultRebuildFailed: return "rebuilding the image failed";
+        case kResultExists: return "an item already exists on the drive";
+        default: return "unexpected failure";
+    }
+}
+
+int Usage() {
+    std::fputs("usage: quovane-cli write IMAGE ROOT DISKNUMBER [--yes]\n", stderr);
+    return kExitUsage;
+}
+
+bool ParseDiskNumber(const char* text, uint32_t& number) {
+    if (!*text || std::strspn(text, "0123456789") != std::strlen(text) || std::strlen(text) > 9) return false;
+    number = static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
+    return true;
+}
+
+std::string WithTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (path.back() != '/') path += '/';
+    return path;
+}
+
+int Failed(uint32_t code, const char* why) {
+    std::printf("failed: 0x%08x %s\n", code, why);
+    return kExitFailure;
+}
+
+}  // namespace
+
+int RunWrite(int argc, char** argv) {
+    bool yes = false;
+    const char* positional[3] = {};
+    int count = 0;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--yes") == 0) yes = true;
+        else if (count < 3) positional[count++] = argv[i];
+        else return Usage();
+    }
+    uint32_t diskNumber = 0;
+    if (count != 3 || !*positional[0] || !*positional[1] || !ParseDiskNumber(positional[2], diskNumber))
+        return Usage();
+    const std::string image = positional[0];
+    const std::string root = WithTrailingSlash(positional[1]);
+
+    SelectUiLanguage();
+    try {
+        // Only a drive that the drive list offers may be written, and only with its own
+        // disk: anything else could be the system's disk or a disk nobody chose.
+        cVector<CRemovableDrive> drives;
+        EnumerateRemovableDrives(drives);
+        const CRemovableDrive* chosen = nullptr;
+        for (const CRemovableDrive& drive : drives)
+            if (drive.rootPath == root) chosen = &drive;
+        if (!chosen) return Failed(kResultInvalidArgument, "not a removable drive of this system (see quovane-cli drives)");
+        if (chosen->diskNumber < 0 || static_cast<uint32_t>(chosen->diskNumber) != diskNumber)
+            return Failed(kResultInvalidArgument, "the drive is not on that disk (see quovane-cli drives)");
+
+        InstallHooks(SystemHookTable());
+        std::signal(SIGINT, OnInterrupt);
+        cConsoleProxy proxy(yes);
+        int32_t detail = 0;
+        cBrisoltDiskMgrImpl writer;
+        const uint32_t result = writer.CreateUsbDisk(image, root, diskNumber, &proxy, &detail, &g_stop);
+        std::signal(SIGINT, SIG_DFL);
+        if (IsFailure(result)) {
+            if (detail == kDetailPartitionFailure)
+                return Failed(result, "general failure: the drive cannot be partitioned or formatted");
+            return Failed(result, Meaning(result));
+        }
+        std::printf("done: %s holds a bootable stick\n", root.c_str());
+    } catch (const std::exception& error) {
+        return Failed(kResultGeneral, error.what());
+    }
+    return std::fflush(stdout) == 0 ? 0 : kExitFailure;
+}
