@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "common/PathJoin.h"
+#include "platform/FileStatus.h"
 #include "writer/Hooks.h"
 #include "writer/PatchRootHdFile.h"
 #include "writer/ResultCodes.h"
@@ -101,8 +102,12 @@ uint32_t ProcessUsbToolCopy::OnExtractFile(const ActionRow& row, const cStringOb
     done = e == cIso9660::kDone;
     if (e == cIso9660::kExists) {
         if (MayOverwrite(destination)) {
-            e = m_engine.ExtractFile(row.name, ToNarrow(destination).c_str(), true);
-            done = e == cIso9660::kDone;
+            // Overwriting replaces the item; a symbolic link in its place is not written
+            // through, since it may lead anywhere, the system's files included.
+            if (!platform::IsSymbolicLink(destination)) {
+                e = m_engine.ExtractFile(row.name, ToNarrow(destination).c_str(), true);
+                done = e == cIso9660::kDone;
+            }
         } else {
             r = kResultCancelled;
         }
@@ -115,7 +120,8 @@ uint32_t ProcessUsbToolCopy::OnExtractDir(const ActionRow& row, const cStringObj
     if (!Hooks().HookMakeDirs) return kResultGeneral;
     uint32_t r = Hooks().HookMakeDirs(destination);
     if (r == kResultDirExisted) r = MayOverwrite(destination) ? kResultOk : kResultCancelled;
-    if (!IsFailure(r)) {
+    // Nor is a directory extracted through a symbolic link that stands in its place.
+    if (!IsFailure(r) && !platform::IsSymbolicLink(destination)) {
         // With overwrite on, the engine never answers "exists": only kDone is success.
         done = m_engine.ExtractDirectory(ToNarrow(destination).c_str(), row.name, true) == cIso9660::kDone;
         if (done) m_createdItems.emplace_back(destination, row.action);

@@ -117,13 +117,36 @@ TEST_F(ProcessUsbIso, AsksBeforeOverwritingWhatTheStickHolds) {
         {"brisolt/help/", 2, kResultCancelled, nullptr},
         {"syslinux.cfg", 4, kResultOk, "syslinux.cfg"},
         {"syslinux.cfg", 0, kResultExists, nullptr},
+        // A link in place of an item is never written through, even with consent.
+        {"livecd@", 4, kResultGeneral, nullptr},
+        {"brisolt/help@/", 4, kResultGeneral, nullptr},
     };
     for (const auto& c : cases) {
         const std::string stick = FreshStick() + "/";
         std::string existing = PathJoin(stick, c.existing);
         const bool folder = existing.back() == '/';
-        if (folder) {
+        if (folder) existing.pop_back();
+        const bool link = existing.back() == '@';
+        if (link) {
             existing.pop_back();
+            const std::string outside = Made("outside") + (folder ? "" : "/file");
+            if (!folder) WriteText(outside, "the user's");
+            fs::create_directories(fs::path(existing).parent_path());
+            fs::create_symlink(outside, existing);
+            MakeImage();
+            cRecordingProxy ui;
+            ui.overwriteAnswer = c.answer;
+            CreatedItems items;
+            EXPECT_EQ(writer.ProcessUsbIso(image, stick, &ui, items, &stop), c.result) << c.existing;
+            if (folder) {
+                EXPECT_TRUE(fs::is_empty(outside)) << c.existing;
+            } else {
+                EXPECT_EQ(ReadText(outside), "the user's") << c.existing;
+            }
+            fs::remove_all(dir / "outside");
+            continue;
+        }
+        if (folder) {
             fs::create_directories(existing);
             WriteText(existing + "/mine.txt", "the user's");
         } else {
