@@ -6,6 +6,7 @@
 
 #include "common/PathParts.h"
 #include "drives/BlockDeviceMap.h"
+#include "drives/DiskIdentity.h"
 #include "drives/SystemDisks.h"
 #include "platform/BlockDevice.h"
 #include "platform/MountCalls.h"
@@ -32,9 +33,9 @@ enStickLookup FindStickVolume(const std::string& root, sStickVolume& volume) {
     if (!disk || device->diskName.empty() || !device->backingFile.empty() ||
         (device->isPartition && disk->isPartition))
         return enStickLookup::kNoBlockDevice;
-    if (device->name.rfind("sd", 0) != 0 && device->name.rfind("mmcblk", 0) != 0 &&
-        device->name.rfind("nvme", 0) != 0)
-        return enStickLookup::kNoBlockDevice;
+    // The program lists only sd disks (USB mass storage) that are removable or on the USB bus.
+    if (device->name.rfind("sd", 0) != 0) return enStickLookup::kNoBlockDevice;
+    if (!IsRemovableOrUsbDisk(*device)) return enStickLookup::kNotRemovable;
     if (DisksHoldingTheSystem(devices, mounts).count(device->diskName) != 0) return enStickLookup::kSystemDisk;
 
     // Formatting a volume that another folder still shows would pull it from under that folder.
@@ -60,6 +61,7 @@ const char* StickLookupText(enStickLookup result) {
         case enStickLookup::kTablesUnreadable: return "the mount table cannot be read";
         case enStickLookup::kNotMounted: return "nothing is mounted there";
         case enStickLookup::kNoBlockDevice: return "the volume is not on a disk partition";
+        case enStickLookup::kNotRemovable: return "the disk is neither removable nor on the USB bus";
         case enStickLookup::kSystemDisk: return "the disk holds the running system";
         case enStickLookup::kMountedTwice: return "the volume is mounted at another folder too";
         case enStickLookup::kWrongNode: return "the device node does not match the mount table";

@@ -18,6 +18,7 @@ enum class enStickLookup {
     kTablesUnreadable,  // the mount table cannot be read
     kNotMounted,        // nothing is mounted at the root
     kNoBlockDevice,     // what is mounted there lives on no disk (tmpfs, a network share)
+    kNotRemovable,      // the disk is neither removable nor on the USB bus
     kSystemDisk,        // the disk holds the running system
     kMountedTwice,      // the device is mounted at another folder as well
     kWrongNode,         // the device node is missing or not the device the tables name

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/helpers/StickVolume.h"
 #include "tests/helpers/HelperFixture.h"
 
@@ -17,7 +19,19 @@ TEST(StickVolume, FindsOnlyAStickPartitionOrDiskMountedOnce) {
     system.mounts.Mount("/media/ram", "0:55", "tmpfs", "none");
     system.mounts.Mount("/media/loop", system.AddDevice("loop0", 0));
     system.mounts.Mount("/media/nonode", system.AddDevice("sdf", 1));
-    for (const char* node : {"sdb", "sdb1", "sdc", "sdd", "sdd1", "sdd2", "sde", "sde1", "loop0"})
+    // A fixed disk on a SATA port, sdg, with its partition sdg1 mounted.
+    namespace fs = std::filesystem;
+    const fs::path sys = system.dir / "sys";
+    const std::string sata = "devices/pci0000:00/0000:00:1f.2/ata1/host0/target0:0:0/0:0:0:0/block/sdg";
+    fs::create_directories(sys / sata / "sdg1");
+    WriteText((sys / sata / "dev").string(), "8:96\n");
+    WriteText((sys / sata / "removable").string(), "0\n");
+    WriteText((sys / sata / "sdg1/dev").string(), "8:97\n");
+    WriteText((sys / sata / "sdg1/partition").string(), "1\n");
+    fs::create_directory_symlink("../../" + sata, sys / "class/block/sdg");
+    fs::create_directory_symlink("../../" + sata + "/sdg1", sys / "class/block/sdg1");
+    system.mounts.Mount("/media/fixed", "8:97");
+    for (const char* node : {"sdb", "sdb1", "sdc", "sdd", "sdd1", "sdd2", "sde", "sde1", "loop0", "sdg", "sdg1"})
         WriteText(dev + "/" + node, "");
 
     struct sCase {
@@ -34,6 +48,7 @@ TEST(StickVolume, FindsOnlyAStickPartitionOrDiskMountedOnce) {
         {"/media/ram", enStickLookup::kNoBlockDevice},
         {"/media/loop", enStickLookup::kNoBlockDevice},
         {"/media/nonode", enStickLookup::kWrongNode},
+        {"/media/fixed", enStickLookup::kNotRemovable},
     };
     for (const sCase& c : cases) {
         sStickVolume volume;
