@@ -60,6 +60,7 @@ TEST(StickVolume, FindsOnlyAStickPartitionOrDiskMountedOnce) {
     EXPECT_TRUE(part.isPartition);
     EXPECT_EQ(part.deviceNode, dev + "/sdb1");
     EXPECT_EQ(part.diskNode, dev + "/sdb");
+    EXPECT_EQ(part.mount.superOptions, "rw");  // the last field of the mountinfo line
     sStickVolume whole;
     ASSERT_EQ(FindStickVolume("/media/whole", whole), enStickLookup::kFound);
     EXPECT_FALSE(whole.isPartition);
