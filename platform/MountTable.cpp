@@ -81,6 +81,7 @@ std::vector<sMountEntry> ParseMountInfo(std::string_view text) {
         entry.mountPoint = DecodeOctalEscapes(fields[4]);
         entry.fsType = DecodeOctalEscapes(fields[separator + 1]);
         if (separator + 2 < fields.size()) entry.source = DecodeOctalEscapes(fields[separator + 2]);
+        if (separator + 3 < fields.size()) entry.superOptions = DecodeOctalEscapes(fields[separator + 3]);
         entries.push_back(std::move(entry));
     }
     return entries;

@@ -14,6 +14,7 @@ struct sMountEntry {
     std::string mountPoint;    // escapes decoded: "/media/my stick"
     std::string fsType;        // "vfat", "ext4", "fuseblk"
     std::string source;        // "/dev/sdb1", or whatever the file system put there
+    std::string superOptions;  // the file system's own options: "rw,uid=1000,gid=1000,fmask=0022"
 };
 
 // Parses mountinfo text; lines that do not have the expected fields are passed over.

@@ -1,11 +1,42 @@
+#include "common/PathJoin.h"
+#include "platform/VolumeFileSystem.h"
+#include "writer/Hooks.h"
 #include "writer/ResultCodes.h"
 #include "writer/Trace.h"
 #include "writer/cBrisoltDiskMgrImpl.h"
 
-// Drive preparation is not part of this build yet: the stage fails, so that a job
-// ends before it writes anything rather than working on a drive nobody checked.
-uint32_t cBrisoltDiskMgrImpl::CheckAndFormatDrive(iBrisoltDiskMgr::UIProxy*, const cStringObj& rootPath,
-                                                  int32_t*) {
-    Trace("CheckAndFormatDrive not available yet", rootPath, kResultGeneral);
-    return kResultGeneral;
+namespace {
+// Exit code of the formatting helper when the drive has no partition it can format.
+constexpr uint32_t kFormatNoPartition = 4;
+}  // namespace
+
+uint32_t cBrisoltDiskMgrImpl::CheckAndFormatDrive(iBrisoltDiskMgr::UIProxy* proxy, const cStringObj& rootPath,
+                                                  int32_t* detailCode) {
+    std::string fileSystem;
+    if (platform::VolumeFileSystemName(rootPath, fileSystem) == 0 &&
+        fileSystem.find("NTFS") == std::string::npos) {
+        // Whatever the file system is, a readable one other than NTFS is used as it is.
+        Trace("CheckAndFormatDrive: file system", rootPath + " " + fileSystem, kResultOk);
+        return kResultOk;
+    }
+
+    Trace("CheckAndFormatDrive: format needed", rootPath, kResultOk);
+    if (!proxy) return kResultCancelled;
+    if (proxy->AskFormat(rootPath) != iBrisoltDiskMgr::kAnswerYes) return kResultCancelled;
+
+    uint32_t exitCode = 0xFFFFFFFF;
+    const HookRunProcessFn run = Hooks().HookRunProcess;
+    if (!run) return kResultGeneral;
+    // The helper gets the root as one argument of its own: no shell ever reads it.
+    cStringObj productDirectory;
+    GetProductDirectory(productDirectory);
+    const cStringObj program = PathJoin(productDirectory, "quovane-format");
+    const uint32_t r = run(program, cVector<cStringObj>{rootPath}, nullptr, &exitCode, kHookWait | kHookNoWindow);
+    if (IsFailure(r) || exitCode != 0) {
+        Trace("CheckAndFormatDrive: format failed", exitCode);
+        Trace("CheckAndFormatDrive: run result", r);
+        if (exitCode == kFormatNoPartition && detailCode) *detailCode = kDetailPartitionFailure;
+        return kResultGeneral;
+    }
+    return kResultOk;
 }

@@ -1,10 +1,35 @@
+#include "common/PathJoin.h"
+#include "platform/cChildProcess.h"
+#include "writer/MapWin32Error.h"
 #include "writer/ResultCodes.h"
 #include "writer/Trace.h"
 #include "writer/cBrisoltDiskMgrImpl.h"
 
-// The boot-loader installation is not part of this build yet: the stage fails and
-// the job rolls back, since a stick without a boot loader does not boot.
-uint32_t cBrisoltDiskMgrImpl::InstallBootLoader(const cStringObj& rootPath, iBrisoltDiskMgr::UIProxy*) {
-    Trace("InstallBootLoader not available yet", rootPath, kResultGeneral);
-    return kResultGeneral;
+uint32_t cBrisoltDiskMgrImpl::InstallBootLoader(const cStringObj& rootPath, iBrisoltDiskMgr::UIProxy* proxy) {
+    cStringObj productDirectory;
+    GetProductDirectory(productDirectory);
+    const cStringObj program = PathJoin(productDirectory, "quovane-syslinux");
+    const cVector<cStringObj> arguments{"-ma", rootPath};
+    Trace("InstallBootLoader: run", program + " -ma " + rootPath, kResultOk);
+
+    // Started held, so that the user interface can see the installer before it may
+    // run; a child still held when `installer` ends is killed and reaped, never run.
+    platform::cChildProcess installer;
+    const uint32_t error =
+        installer.Start(program, arguments, productDirectory, platform::cChildProcess::enStart::kSuspended);
+    Trace("InstallBootLoader: start", error);
+    if (error != 0) return MapWin32Error(error);
+    Trace("InstallBootLoader: process", installer.Pid());
+
+    if (!proxy || proxy->OnProcessStarted(installer.Pid()) == 0) {
+        installer.Kill();
+        Trace("InstallBootLoader: installer not let run");
+        return kResultOk;
+    }
+    if (const uint32_t released = installer.Release(); released != 0) return MapWin32Error(released);
+    uint32_t exitCode = 0xFFFFFFFF;
+    if (const uint32_t waited = installer.Wait(exitCode); waited != 0) return MapWin32Error(waited);
+    // The installer's own verdict is only traced.
+    Trace("InstallBootLoader: exit code", exitCode);
+    return kResultOk;
 }

@@ -226,7 +226,8 @@ TEST_F(CreateUsbDisk, WithoutProxyNoProgressAndNoQuestion) {
 TEST_F(CreateUsbDisk, StagesNotYetBuiltNeverGiveSuccess) {
     cBrisoltDiskMgrImpl plain;
     EXPECT_EQ(plain.CreateUsbDisk(image, root, 2, &proxy, &detail, &stop), kResultGeneral);
-    EXPECT_TRUE(cRecordingHooks::Log().empty());
+    EXPECT_TRUE(TempDirEmpty());
+    EXPECT_TRUE(fs::is_empty(root));
 
     // Past drive preparation the job reaches the image stage, which cannot read the
     // pattern file as an image, and rolls back.

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/helpers/HelperFixture.h"
+#include "tests/platform/TmpfsMount.h"
+#include "tests/writer/DiskFixture.h"
+
+namespace {
+
+class SyslinuxHelper : public ::testing::Test {
+protected:
+    SyslinuxHelper() {
+        WriteText(bootCode, PatternBytes(440));
+        system.mounts.Mount(root, system.AddDevice("sdb", 1));
+        WriteText(system.dir / "dev/sdb1", "");
+        MakeMbrDisk(system.dir / "dev/sdb", 0x80, 0x00);
+    }
+
+    cHelperSystem system;
+    const std::string root = system.Made("stick");
+    const std::string log = system.dir / "installer.log";
+    const std::string bootCode = system.dir / "mbr.bin";
+    cEnvOverride mbr{"QUOVANE_SYSLINUX_MBR", bootCode};
+    cEnvOverride installer{"QUOVANE_SYSLINUX_INSTALLER", system.MakeScript("extlinux", log, 0)};
+};
+
+TEST_F(SyslinuxHelper, InstallsIntoTheVolumeAndTheBootCodeIntoItsDisk) {
+    const std::string before = ReadText(system.dir / "dev/sdb");
+    EXPECT_EQ(cHelperSystem::RunHelper("quovane-syslinux", {"-ma", root + "/"}), 0);
+    EXPECT_EQ(ReadText(log), "--install\n" + root + "/\n");
+    const std::string after = ReadText(system.dir / "dev/sdb");
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_TRUE(after.substr(0, 440) == PatternBytes(440));
+    EXPECT_TRUE(after.substr(440) == before.substr(440)) << "a byte past the boot code changed";
+    EXPECT_EQ(ReadText(system.dir / "dev/sdb1"), "");
+}
+
+TEST_F(SyslinuxHelper, LeavesTheDiskAloneWhereBootCodeDoesNotBelong) {
+    struct sCase {
+        const char* what;
+        std::vector<std::string> arguments;
+        int exitCode;
+        bool installerRuns;
+    };
+    system.mounts.Mount("/media/whole", system.AddDevice("sdc", 0));
+    MakeMbrDisk(system.dir / "dev/sdc", 0x80, 0x00);
+    system.mounts.Mount("/media/ram", "0:55", "tmpfs", "none");
+    const std::string disks = ReadText(system.dir / "dev/sdb") + ReadText(system.dir / "dev/sdc");
+    const sCase cases[] = {
+        {"no arguments", {}, 1, false},
+        {"no -ma", {"-m", root}, 1, false},
+        {"no stick volume", {"-ma", "/media/ram"}, 1, false},
+        {"not mounted", {"-ma", "/media/nothing"}, 1, false},
+        {"a volume on the whole disk starts with its own boot sector", {"-ma", "/media/whole"}, 0, true},
+    };
+    for (const sCase& c : cases) {
+        std::filesystem::remove(log);
+        EXPECT_EQ(cHelperSystem::RunHelper("quovane-syslinux", c.arguments), c.exitCode) << c.what;
+        EXPECT_EQ(std::filesystem::exists(log), c.installerRuns) << c.what;
+    }
+    EXPECT_TRUE(ReadText(system.dir / "dev/sdb") + ReadText(system.dir / "dev/sdc") == disks);
+}
+
+TEST_F(SyslinuxHelper, FailuresLeaveTheDiskAsItWas) {
+    MakeMbrDisk(system.dir / "dev/sdb", 0x80, 0x00, false);
+    const std::string unsigned_ = ReadText(system.dir / "dev/sdb");
+    EXPECT_EQ(cHelperSystem::RunHelper("quovane-syslinux", {"-ma", root}), 3);
+    EXPECT_TRUE(ReadText(system.dir / "dev/sdb") == unsigned_) << "a disk without a partition table was written";
+
+    MakeMbrDisk(system.dir / "dev/sdb", 0x80, 0x00);
+    const std::string before = ReadText(system.dir / "dev/sdb");
+    cEnvOverride failing{"QUOVANE_SYSLINUX_INSTALLER", system.MakeScript("failing", log, 1)};
+    EXPECT_EQ(cHelperSystem::RunHelper("quovane-syslinux", {"-ma", root}), 2);
+    WriteText(bootCode, PatternBytes(441));
+    cEnvOverride working{"QUOVANE_SYSLINUX_INSTALLER", system.MakeScript("working", log, 0)};
+    EXPECT_EQ(cHelperSystem::RunHelper("quovane-syslinux", {"-ma", root}), 3);  // boot code too long
+    EXPECT_TRUE(ReadText(system.dir / "dev/sdb") == before);
+}
+
+}  // namespace

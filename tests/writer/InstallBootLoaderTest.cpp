@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/platform/ScratchDir.h"
+#include "tests/writer/RecordingProxy.h"
+#include "writer/ResultCodes.h"
+#include "writer/cBrisoltDiskMgrImpl.h"
+
+namespace {
+
+class cBootStage : public cBrisoltDiskMgrImpl {
+public:
+    using cBrisoltDiskMgrImpl::InstallBootLoader;
+};
+
+class InstallBootLoader : public ::testing::Test {
+protected:
+    // A stand-in installer that notes where and with what it ran, then fails: its
+    // exit code is not the stage's concern.
+    void MakeInstaller() {
+        const std::string path = product / "quovane-syslinux";
+        WriteText(path, "#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$@\" > ran\nexit 3\n");
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+
+    cScratchDir product;
+    cEnvOverride productDir{"QUOVANE_PRODUCT_DIR", product.Path()};
+    cRecordingProxy proxy;
+    cBootStage writer;
+};
+
+TEST_F(InstallBootLoader, RunsTheInstallerOnceTheInterfaceSawIt) {
+    MakeInstaller();
+    proxy.processStartedAnswer = 1;
+    EXPECT_EQ(writer.InstallBootLoader("/media/my stick/", &proxy), kResultOk);
+    EXPECT_EQ(proxy.questions, std::vector<std::string>{"started"});
+    EXPECT_EQ(ReadText(product / "ran"), product.Path() + "\n-ma\n/media/my stick/\n");
+}
+
+TEST_F(InstallBootLoader, AnInstallerNotLetRunNeverRuns) {
+    MakeInstaller();
+    proxy.processStartedAnswer = 0;
+    EXPECT_EQ(writer.InstallBootLoader("/media/stick/", &proxy), kResultOk);
+    EXPECT_EQ(proxy.questions, std::vector<std::string>{"started"});
+    EXPECT_EQ(writer.InstallBootLoader("/media/stick/", nullptr), kResultOk);
+    EXPECT_FALSE(std::filesystem::exists(product / "ran"));
+}
+
+TEST_F(InstallBootLoader, MissingInstaller) {
+    proxy.processStartedAnswer = 1;
+    EXPECT_EQ(writer.InstallBootLoader("/media/stick/", &proxy), kResultNotFound);
+    EXPECT_TRUE(proxy.questions.empty());
+}
+
+}  // namespace
