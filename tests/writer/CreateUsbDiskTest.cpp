@@ -223,18 +223,11 @@ TEST_F(CreateUsbDisk, WithoutProxyNoProgressAndNoQuestion) {
     EXPECT_TRUE(fs::exists(root + "liveusb"));
 }
 
-TEST_F(CreateUsbDisk, StagesNotYetBuiltNeverGiveSuccess) {
+TEST_F(CreateUsbDisk, FileThatIsNoImageFailsAndLeavesNothing) {
+    // Every stage is the real one: drive preparation lets the stick through, the image
+    // stage cannot read the pattern file as an image, and the job rolls back.
     cBrisoltDiskMgrImpl plain;
-    EXPECT_EQ(plain.CreateUsbDisk(image, root, 2, &proxy, &detail, &stop), kResultGeneral);
-    EXPECT_TRUE(TempDirEmpty());
-    EXPECT_TRUE(fs::is_empty(root));
-
-    // Past drive preparation the job reaches the image stage, which cannot read the
-    // pattern file as an image, and rolls back.
-    cScriptedDiskMgr prepared;
-    prepared.real = {"ActivatePartition", "CheckFreeSpace", "CopyWithProgress", "ProcessUsbIso"};
-    EXPECT_EQ(prepared.CreateUsbDisk(image, root, 2, &proxy, &detail, &stop), kResultOpenImageFailed);
-    EXPECT_EQ(prepared.stages.back(), "ProcessUsbIso");
+    EXPECT_EQ(plain.CreateUsbDisk(image, root, 2, &proxy, &detail, &stop), kResultOpenImageFailed);
     EXPECT_TRUE(TempDirEmpty());
     EXPECT_TRUE(fs::is_empty(root));
 }
