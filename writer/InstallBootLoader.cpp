@@ -29,7 +29,7 @@ uint32_t cBrisoltDiskMgrImpl::InstallBootLoader(const cStringObj& rootPath, iBri
     if (const uint32_t released = installer.Release(); released != 0) return MapWin32Error(released);
     uint32_t exitCode = 0xFFFFFFFF;
     if (const uint32_t waited = installer.Wait(exitCode); waited != 0) return MapWin32Error(waited);
-    // The installer's own verdict is only traced.
     Trace("InstallBootLoader: exit code", exitCode);
-    return kResultOk;
+    // A stick whose boot loader did not install does not boot: that is no success.
+    return exitCode == 0 ? kResultOk : kResultGeneral;
 }

@@ -17,11 +17,10 @@ public:
 
 class InstallBootLoader : public ::testing::Test {
 protected:
-    // A stand-in installer that notes where and with what it ran, then fails: its
-    // exit code is not the stage's concern.
-    void MakeInstaller() {
+    // A stand-in installer that notes where and with what it ran, then exits with exitCode.
+    void MakeInstaller(int exitCode = 0) {
         const std::string path = product / "quovane-syslinux";
-        WriteText(path, "#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$@\" > ran\nexit 3\n");
+        WriteText(path, "#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$@\" > ran\nexit " + std::to_string(exitCode) + "\n");
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     }
 
@@ -37,6 +36,14 @@ TEST_F(InstallBootLoader, RunsTheInstallerOnceTheInterfaceSawIt) {
     EXPECT_EQ(writer.InstallBootLoader("/media/my stick/", &proxy), kResultOk);
     EXPECT_EQ(proxy.questions, std::vector<std::string>{"started"});
     EXPECT_EQ(ReadText(product / "ran"), product.Path() + "\n-ma\n/media/my stick/\n");
+}
+
+TEST_F(InstallBootLoader, AFailedInstallFailsTheStage) {
+    // A stick whose boot loader did not install would not boot: never a success.
+    MakeInstaller(3);
+    proxy.processStartedAnswer = 1;
+    EXPECT_EQ(writer.InstallBootLoader("/media/stick/", &proxy), kResultGeneral);
+    EXPECT_TRUE(std::filesystem::exists(product / "ran"));
 }
 
 TEST_F(InstallBootLoader, AnInstallerNotLetRunNeverRuns) {
