@@ -90,14 +90,8 @@ const char* Meaning(uint32_t code) {
 }
 
 int Usage() {
-    std::fputs("usage: quovane-cli write IMAGE ROOT DISKNUMBER [--yes]\n", stderr);
+    std::fputs("usage: quovane-cli write IMAGE ROOT [--yes]\n", stderr);
     return kExitUsage;
-}
-
-bool ParseDiskNumber(const char* text, uint32_t& number) {
-    if (!*text || std::strspn(text, "0123456789") != std::strlen(text) || std::strlen(text) > 9) return false;
-    number = static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
-    return true;
 }
 
 std::string WithTrailingSlash(std::string path) {
@@ -115,31 +109,30 @@ int Failed(uint32_t code, const char* why) {
 
 int RunWrite(int argc, char** argv) {
     bool yes = false;
-    const char* positional[3] = {};
+    const char* positional[2] = {};
     int count = 0;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--yes") == 0) yes = true;
-        else if (count < 3) positional[count++] = argv[i];
+        else if (count < 2) positional[count++] = argv[i];
         else return Usage();
     }
-    uint32_t diskNumber = 0;
-    if (count != 3 || !*positional[0] || !*positional[1] || !ParseDiskNumber(positional[2], diskNumber))
-        return Usage();
+    if (count != 2 || !*positional[0] || !*positional[1]) return Usage();
     const std::string image = positional[0];
     const std::string root = WithTrailingSlash(positional[1]);
 
     SelectUiLanguage();
     try {
-        // Only a drive that the drive list offers may be written, and only with its own
-        // disk: anything else could be the system's disk or a disk nobody chose.
+        // Only a drive that the drive list offers may be written, and only with the disk
+        // the list found it on: anything else could be the system's disk or a disk
+        // nobody chose.
         cVector<CRemovableDrive> drives;
         EnumerateRemovableDrives(drives);
         const CRemovableDrive* chosen = nullptr;
         for (const CRemovableDrive& drive : drives)
             if (drive.rootPath == root) chosen = &drive;
         if (!chosen) return Failed(kResultInvalidArgument, "not a removable drive of this system (see quovane-cli drives)");
-        if (chosen->diskNumber < 0 || static_cast<uint32_t>(chosen->diskNumber) != diskNumber)
-            return Failed(kResultInvalidArgument, "the drive is not on that disk (see quovane-cli drives)");
+        if (chosen->diskNumber < 0) return Failed(kResultInvalidArgument, "the drive's disk is not known");
+        const auto diskNumber = static_cast<uint32_t>(chosen->diskNumber);
 
         InstallHooks(SystemHookTable());
         std::signal(SIGINT, OnInterrupt);

@@ -12,7 +12,7 @@ int Usage() {
         "       quovane-cli iso list IMAGE\n"
         "       quovane-cli iso extract IMAGE IMAGEPATH DEST [--overwrite]\n"
         "       quovane-cli iso rebuild IMAGE [--remove IMAGEPATH]... [--add IMAGEPATH=FILE]...\n"
-        "       quovane-cli write IMAGE ROOT DISKNUMBER [--yes]\n",
+        "       quovane-cli write IMAGE ROOT [--yes]\n",
         stderr);
     return kExitUsage;
 }

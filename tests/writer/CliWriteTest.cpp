@@ -39,28 +39,26 @@ protected:
 };
 
 TEST_F(CliWrite, CommandLinesThatDoNotFit) {
-    for (const char* arguments : {"", "image.iso", "image.iso /media/stick", "image.iso /media/stick one",
-                                  "image.iso /media/stick -1", "image.iso /media/stick 2 extra", "'' /media/stick 2"}) {
+    for (const char* arguments : {"", "image.iso", "image.iso /media/stick extra", "'' /media/stick",
+                                  "image.iso ''"}) {
         const sCliRun run = Write(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments;
-        EXPECT_NE(run.err.find("usage: quovane-cli write IMAGE ROOT DISKNUMBER [--yes]"), std::string::npos) << arguments;
+        EXPECT_NE(run.err.find("usage: quovane-cli write IMAGE ROOT [--yes]"), std::string::npos) << arguments;
         EXPECT_TRUE(run.out.empty()) << arguments;
     }
 }
 
-// A folder that the drive list does not offer is never written, whatever the
-// disk number: it could lie on the system's own disk.
+// A folder that the drive list does not offer is never written: it could lie on the
+// system's own disk.
 TEST_F(CliWrite, RefusesARootThatIsNotAListedDrive) {
     cFakeMounts mounts{dir / "system"};
     const std::string folder = dir / "folder";
     fs::create_directories(folder);
-    for (const char* disk : {"0", "2"}) {
-        const sCliRun run = Write(liveimage::Quote(dir / "image.iso") + " " + liveimage::Quote(folder) + " " + disk + " --yes");
-        EXPECT_EQ(run.exitCode, 1) << disk;
-        EXPECT_EQ(run.out.rfind("failed: 0x80000046 ", 0), 0u) << run.out;
-        EXPECT_TRUE(fs::is_empty(folder)) << disk;
-        EXPECT_EQ(run.err.find("progress:"), std::string::npos) << disk;
-    }
+    const sCliRun run = Write(liveimage::Quote(dir / "image.iso") + " " + liveimage::Quote(folder) + " --yes");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out.rfind("failed: 0x80000046 ", 0), 0u) << run.out;
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_EQ(run.err.find("progress:"), std::string::npos);
 }
 
 }  // namespace
