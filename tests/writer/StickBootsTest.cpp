@@ -90,10 +90,10 @@ struct sBootTrace {
 
 sBootTrace FindStages(const std::string& log) {
     sBootTrace trace{};
-    trace.syslinux = log.find("SYSLINUX");
-    trace.memdisk = log.find("Loading /brisolt/grub.exe");
-    trace.image = log.find("Loading /brisolt/brisoltusb.iso");
-    trace.isolinux = trace.image == std::string::npos ? std::string::npos : log.find("ISOLINUX", trace.image);
+    trace.syslinux = log.find("SYSLINUX ");
+    trace.memdisk = log.find("Loading /brisolt/grub.exe... ok");
+    trace.image = log.find("Loading /brisolt/brisoltusb.iso...ok");
+    trace.isolinux = trace.image == std::string::npos ? std::string::npos : log.find("ISOLINUX ", trace.image);
     return trace;
 }
 

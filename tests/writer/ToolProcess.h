@@ -38,7 +38,8 @@ inline std::string FindTool(const std::string& name) {
 
 // One started tool. Its standard input comes from input ("" for /dev/null), its
 // output and errors go to output ("" for /dev/null). A tool still running when the
-// object ends is killed and reaped.
+// object ends is asked to end (SIGTERM, which timeout(1) hands on to the program it
+// guards, where SIGKILL would orphan that program) and reaped.
 class cTool {
 public:
     cTool(const std::vector<std::string>& argv, const std::string& input = "", const std::string& output = "") {
@@ -56,7 +57,7 @@ public:
     }
     ~cTool() {
         if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
+            ::kill(m_pid, SIGTERM);
             Wait();
         }
     }
