@@ -42,20 +42,22 @@ bool MakeRescueImage(const std::string& xorriso, const std::string& src, const s
     WriteText(src + "/image.squashfs", std::string(3u << 20, 'S'));
     WriteText(src + "/brisolt/help/index.html", "<p>help</p>\n");
     WriteText(src + "/brisolt/help/pages/usage.txt", "how to use it\n");
-    WriteText(src + "/boot/grub/cfg/boot_from_hard.cfg", "set timeout=0\nroot (hd0)\nchainloader +1\n");
+    WriteText(src + "/boot/grub/cfg/boot_from_hard.cfg",
+              "set timeout=0\nroot (hd0)\nchainloader +1\n");
     fs::copy_file(kIsolinux, src + "/boot/isolinux/isolinux.bin");
     fs::copy_file(kLdlinux, src + "/boot/isolinux/ldlinux.c32");
     WriteText(src + "/boot/isolinux/isolinux.cfg", "SERIAL 0 115200\nPROMPT 0\n");
     return RunTool({xorriso, "-as", "mkisofs", "-quiet", "-J", "-joliet-long", "-V", "RESCUE", "-b",
-                "boot/isolinux/isolinux.bin", "-c", "boot/isolinux/boot.cat", "-no-emul-boot", "-boot-load-size", "4",
-                "-boot-info-table", "-o", image, src}) == 0;
+                    "boot/isolinux/isolinux.bin", "-c", "boot/isolinux/boot.cat", "-no-emul-boot",
+                    "-boot-load-size", "4", "-boot-info-table", "-o", image, src}) == 0;
 }
 
 // A tmpfs of a fixed size on the stick folder when we may mount one, so that the
 // job meets real free space; a plain folder otherwise.
 class cStickFolder {
 public:
-    cStickFolder(const std::string& dir, const std::string& mount, const std::string& umount) : m_dir(dir) {
+    cStickFolder(const std::string& dir, const std::string& mount, const std::string& umount)
+        : m_dir(dir) {
         fs::create_directories(dir);
         if (::geteuid() != 0 || mount.empty() || umount.empty()) return;
         if (RunTool({mount, "-t", "tmpfs", "-o", "size=48m", "none", dir}) == 0) m_umount = umount;
@@ -93,17 +95,18 @@ sBootTrace FindStages(const std::string& log) {
     trace.syslinux = log.find("SYSLINUX ");
     trace.memdisk = log.find("Loading /brisolt/grub.exe... ok");
     trace.image = log.find("Loading /brisolt/brisoltusb.iso...ok");
-    trace.isolinux = trace.image == std::string::npos ? std::string::npos : log.find("ISOLINUX ", trace.image);
+    trace.isolinux =
+        trace.image == std::string::npos ? std::string::npos : log.find("ISOLINUX ", trace.image);
     return trace;
 }
 
 TEST(StickBoots, AfterTheWholeJob) {
     std::map<std::string, std::string> tool;
-    for (const char* name : {"xorriso", "qemu-system-x86_64", "mcopy", "syslinux", "sfdisk", "mkfs.fat", "dd",
-                             "timeout", "mount", "umount"})
+    for (const char* name : {"xorriso", "qemu-system-x86_64", "mcopy", "syslinux", "sfdisk",
+                             "mkfs.fat", "dd", "timeout", "mount", "umount"})
         tool[name] = FindTool(name);
-    for (const char* name : {"xorriso", "qemu-system-x86_64", "mcopy", "syslinux", "sfdisk", "mkfs.fat", "dd",
-                             "timeout"})
+    for (const char* name : {"xorriso", "qemu-system-x86_64", "mcopy", "syslinux", "sfdisk",
+                             "mkfs.fat", "dd", "timeout"})
         if (tool[name].empty()) GTEST_SKIP() << name << " is not installed";
     for (const char* file : {kIsolinux, kLdlinux, kMbr})
         if (!fs::exists(file)) GTEST_SKIP() << file << " is missing (isolinux, syslinux-common)";
@@ -144,21 +147,27 @@ TEST(StickBoots, AfterTheWholeJob) {
 
     // The kernel's vfat driver and the boot-loader helper, stood in for.
     cEnvOverride mtools{"MTOOLS_SKIP_CHECK", "1"};
-    ASSERT_EQ(RunTool({tool["mkfs.fat"], "-F", "32", "--offset", "2048", disk, std::to_string(63 * 1024)}), 0);
+    ASSERT_EQ(RunTool({tool["mkfs.fat"], "-F", "32", "--offset", "2048", disk,
+                       std::to_string(63 * 1024)}),
+              0);
     std::vector<std::string> copy = {tool["mcopy"], "-s", "-i", disk + "@@1M"};
     for (const auto& entry : fs::directory_iterator(stick)) copy.push_back(entry.path().string());
     copy.push_back("::/");
     const std::string toolLog = dir / "tools.log";
     ASSERT_EQ(RunTool(copy, "", toolLog), 0) << ReadText(toolLog);
-    ASSERT_EQ(RunTool({tool["syslinux"], "--install", "--offset", "1048576", disk}, "", toolLog), 0) << ReadText(toolLog);
-    ASSERT_EQ(RunTool({tool["dd"], std::string("if=") + kMbr, "of=" + disk, "bs=440", "count=1", "conv=notrunc"}), 0);
+    ASSERT_EQ(RunTool({tool["syslinux"], "--install", "--offset", "1048576", disk}, "", toolLog), 0)
+        << ReadText(toolLog);
+    ASSERT_EQ(RunTool({tool["dd"], std::string("if=") + kMbr, "of=" + disk, "bs=440", "count=1",
+                       "conv=notrunc"}),
+              0);
 
     // Boot it, and stop as soon as the small image's own boot loader speaks.
     const std::string serial = dir / "serial.log";
-    toolprocess::cTool qemu({tool["timeout"], "-k", "5", std::to_string(kBootLimit.count()),
-                             tool["qemu-system-x86_64"], "-m", "512", "-display", "none", "-no-reboot", "-drive",
-                             "file=" + disk + ",format=raw", "-serial", "file:" + serial},
-                            "", dir / "qemu.log");
+    toolprocess::cTool qemu(
+        {tool["timeout"], "-k", "5", std::to_string(kBootLimit.count()), tool["qemu-system-x86_64"],
+         "-m", "512", "-display", "none", "-no-reboot", "-drive", "file=" + disk + ",format=raw",
+         "-serial", "file:" + serial},
+        "", dir / "qemu.log");
     ASSERT_TRUE(qemu.Started());
     const auto giveUp = std::chrono::steady_clock::now() + kBootLimit + std::chrono::seconds(10);
     while (!qemu.Ended() && FindStages(ReadText(serial)).isolinux == std::string::npos &&

@@ -42,17 +42,20 @@ inline std::string FindTool(const std::string& name) {
 // guards, where SIGKILL would orphan that program) and reaped.
 class cTool {
 public:
-    cTool(const std::vector<std::string>& argv, const std::string& input = "", const std::string& output = "") {
+    cTool(const std::vector<std::string>& argv, const std::string& input = "",
+          const std::string& output = "") {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, input.empty() ? "/dev/null" : input.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 0, input.empty() ? "/dev/null" : input.c_str(),
+                                         O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, output.empty() ? "/dev/null" : output.c_str(),
                                          O_WRONLY | O_CREAT | O_APPEND, 0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         std::vector<char*> args;
         for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
         args.push_back(nullptr);
-        if (::posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), environ) != 0) m_pid = -1;
+        if (::posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), environ) != 0)
+            m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
     ~cTool() {
@@ -102,7 +105,8 @@ private:
 };
 
 // Runs a tool to its end; its exit code, as cTool::Wait.
-inline int RunTool(const std::vector<std::string>& argv, const std::string& input = "", const std::string& output = "") {
+inline int RunTool(const std::vector<std::string>& argv, const std::string& input = "",
+                   const std::string& output = "") {
     cTool tool(argv, input, output);
     return tool.Wait();
 }
