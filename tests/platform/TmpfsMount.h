@@ -1,9 +1,10 @@
 #pragma once
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "tests/support/ToolProcess.h"
 
 // A tmpfs of a fixed size mounted on a folder: a stand-in for a stick with real free
 // space and a real "disk full". Needs root; Mounted() tells whether it worked.
@@ -12,14 +13,12 @@ public:
     cTmpfsMount(const std::string& dir, const std::string& size) : m_dir(dir) {
         std::filesystem::create_directories(dir);
         if (::geteuid() != 0) return;
-        const std::string command = "mount -t tmpfs -o size=" + size + " none '" + dir + "' 2>/dev/null";
-        m_mounted = std::system(command.c_str()) == 0;
+        const std::string mount = toolprocess::FindTool("mount");
+        if (mount.empty()) return;
+        m_mounted = toolprocess::Run({mount, "-t", "tmpfs", "-o", "size=" + size, "none", dir}) == 0;
     }
     ~cTmpfsMount() {
-        if (m_mounted) {
-            const std::string command = "umount '" + m_dir + "'";
-            (void)std::system(command.c_str());
-        }
+        if (m_mounted) (void)toolprocess::Run({toolprocess::FindTool("umount"), m_dir});
     }
     cTmpfsMount(const cTmpfsMount&) = delete;
     cTmpfsMount& operator=(const cTmpfsMount&) = delete;

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/platform/FakeMounts.h"
 #include "tests/platform/ScratchDir.h"
-#include "tests/writer/LiveImageFixture.h"
+#include "tests/support/ToolProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -28,23 +27,28 @@ protected:
         if (!fs::exists(cli)) GTEST_SKIP() << "quovane-cli is not built";
     }
 
-    sCliRun Write(const std::string& arguments) {
-        const std::string out = dir / "out.txt";
-        const std::string err = dir / "err.txt";
-        const int status = std::system((liveimage::Quote(cli) + " write " + arguments + " > " + liveimage::Quote(out) +
-                                        " 2> " + liveimage::Quote(err))
-                                           .c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
+    sCliRun Write(const std::vector<std::string>& arguments) {
+        toolprocess::sStreams streams;
+        streams.output = dir / "out.txt";
+        streams.errors = dir / "err.txt";
+        std::vector<std::string> argv{cli, "write"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        toolprocess::cTool tool(argv, streams);
+        const int exitCode = tool.Wait();
+        return {exitCode, ReadText(streams.output), ReadText(streams.errors)};
     }
 };
 
 TEST_F(CliWrite, CommandLinesThatDoNotFit) {
-    for (const char* arguments : {"", "image.iso", "image.iso /media/stick extra", "'' /media/stick",
-                                  "image.iso ''"}) {
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"image.iso"}, {"image.iso", "/media/stick", "extra"}, {"", "/media/stick"}, {"image.iso", ""}};
+    for (const std::vector<std::string>& arguments : cases) {
+        std::string shown;
+        for (const std::string& argument : arguments) shown += "[" + argument + "]";
         const sCliRun run = Write(arguments);
-        EXPECT_EQ(run.exitCode, 2) << arguments;
-        EXPECT_NE(run.err.find("usage: quovane-cli write IMAGE ROOT [--yes]"), std::string::npos) << arguments;
-        EXPECT_TRUE(run.out.empty()) << arguments;
+        EXPECT_EQ(run.exitCode, 2) << shown;
+        EXPECT_NE(run.err.find("usage: quovane-cli write IMAGE ROOT [--yes]"), std::string::npos) << shown;
+        EXPECT_TRUE(run.out.empty()) << shown;
     }
 }
 
@@ -54,7 +58,7 @@ TEST_F(CliWrite, RefusesARootThatIsNotAListedDrive) {
     cFakeMounts mounts{dir / "system"};
     const std::string folder = dir / "folder";
     fs::create_directories(folder);
-    const sCliRun run = Write(liveimage::Quote(dir / "image.iso") + " " + liveimage::Quote(folder) + " --yes");
+    const sCliRun run = Write({dir / "image.iso", folder, "--yes"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out.rfind("failed: 0x80000046 ", 0), 0u) << run.out;
     EXPECT_TRUE(fs::is_empty(folder));

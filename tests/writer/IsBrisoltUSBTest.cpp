@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/platform/ScratchDir.h"
+#include "tests/support/ToolProcess.h"
 #include "writer/ResultCodes.h"
 #include "writer/cBrisoltDiskMgrImpl.h"
 
@@ -64,15 +64,15 @@ TEST(CheckCommand, ExitCodeSaysWhetherTheStickIsFinished) {
     cScratchDir dir;
     const std::string root = dir / "stick";
     MakeFinishedStick(root);
-    auto run = [&](const std::string& args) {
-        const int status = std::system((cli + " " + args + " > /dev/null 2>&1").c_str());
-        return WEXITSTATUS(status);
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), cli);
+        return toolprocess::Run(args);
     };
-    EXPECT_EQ(run("check '" + root + "/'"), 0);
+    EXPECT_EQ(run({"check", root + "/"}), 0);
     fs::remove(root + "/syslinux.cfg");
-    EXPECT_EQ(run("check '" + root + "/'"), 1);
-    EXPECT_EQ(run("check"), 2);
-    EXPECT_EQ(run("check a b"), 2);
+    EXPECT_EQ(run({"check", root + "/"}), 1);
+    EXPECT_EQ(run({"check"}), 2);
+    EXPECT_EQ(run({"check", "a", "b"}), 2);
 }
 
 }  // namespace

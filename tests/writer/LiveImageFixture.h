@@ -2,26 +2,21 @@
 // A small live-CD image made by xorriso at test time, shaped like the images users
 // write: the live marker, a big file system image, help pages, the boot configuration
 // the job patches, and an isolinux El Torito boot image.
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/platform/ScratchDir.h"
+#include "tests/support/ToolProcess.h"
 
 namespace liveimage {
 
-inline std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
+// Runs a tool, its output into outputFile ("" to throw it away); true when it exited with 0.
+inline bool Run(const std::vector<std::string>& argv, const std::string& outputFile = "") {
+    return toolprocess::Run(argv, outputFile) == 0;
 }
 
-// Runs a command line the test made itself; true when it exited with 0.
-inline bool Run(const std::string& commandLine) {
-    return std::system(("{ " + commandLine + "; } >/dev/null 2>&1").c_str()) == 0;
-}
-
-inline bool HaveTool(const std::string& name) { return Run("command -v " + Quote(name)); }
+inline bool HaveTool(const std::string& name) { return !toolprocess::FindTool(name).empty(); }
 
 inline const char* kIsolinux = "/usr/lib/ISOLINUX/isolinux.bin";
 inline const char* kLdlinux = "/usr/lib/syslinux/modules/bios/ldlinux.c32";
@@ -54,16 +49,16 @@ inline bool MakeLiveImage(const std::string& work, const std::string& path, cons
     fs::copy_file(kIsolinux, src + "/boot/isolinux/isolinux.bin", fs::copy_options::overwrite_existing);
     fs::copy_file(kLdlinux, src + "/boot/isolinux/ldlinux.c32", fs::copy_options::overwrite_existing);
     WriteText(src + "/boot/isolinux/isolinux.cfg", "SERIAL 0 115200\nPROMPT 0\n");
-    return Run("xorriso -as mkisofs -quiet -J -joliet-long -V RESCUE -b boot/isolinux/isolinux.bin"
-               " -c boot/isolinux/boot.cat -no-emul-boot -boot-load-size 4 -boot-info-table -o " +
-               Quote(path) + " " + Quote(src));
+    return Run({"xorriso", "-as", "mkisofs", "-quiet", "-J", "-joliet-long", "-V", "RESCUE", "-b",
+                "boot/isolinux/isolinux.bin", "-c", "boot/isolinux/boot.cat", "-no-emul-boot", "-boot-load-size", "4",
+                "-boot-info-table", "-o", path, src});
 }
 
 // The image's file paths by the Joliet tree ("/livecd", "/boot/grub/cfg/..."), one a
 // line, as xorriso lists them.
 inline std::string ListImage(const std::string& image, const std::string& work) {
     const std::string out = work + "/list.txt";
-    if (!Run("xorriso -read_fs norock -indev " + Quote(image) + " -find / -exec lsdl > " + Quote(out))) return "";
+    if (!Run({"xorriso", "-read_fs", "norock", "-indev", image, "-find", "/", "-exec", "lsdl"}, out)) return "";
     return ReadText(out);
 }
 
@@ -71,8 +66,7 @@ inline std::string ListImage(const std::string& image, const std::string& work) 
 inline std::string ExtractFromImage(const std::string& image, const std::string& imagePath, const std::string& work) {
     const std::string out = work + "/extracted";
     std::filesystem::remove(out);
-    if (!Run("xorriso -read_fs norock -osirrox on -indev " + Quote(image) + " -extract " + Quote(imagePath) + " " +
-             Quote(out)))
+    if (!Run({"xorriso", "-read_fs", "norock", "-osirrox", "on", "-indev", image, "-extract", imagePath, out}))
         return "";
     return ReadText(out);
 }

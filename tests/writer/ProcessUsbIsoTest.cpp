@@ -5,6 +5,7 @@
 
 #include "common/PathJoin.h"
 #include "tests/platform/ScratchDir.h"
+#include "tests/support/ToolProcess.h"
 #include "tests/writer/LiveImageFixture.h"
 #include "tests/writer/RecordingHooks.h"
 #include "tests/writer/RecordingProxy.h"
@@ -89,8 +90,9 @@ TEST_F(ProcessUsbIso, LeavesTheLiveFilesOnTheStickAndRebuildsTheImageWithoutThem
     for (const char* gone : {"'/livecd'", "image.squashfs", "brisolt"})
         EXPECT_EQ(listing.find(gone), std::string::npos) << gone << "\n" << listing;
     EXPECT_EQ(ExtractFromImage(image, kBootConfig, dir.Path()), "set timeout=0\nroot (hd1)\nchainloader +1\n");
-    EXPECT_TRUE(liveimage::Run("xorriso -indev " + liveimage::Quote(image) + " -report_el_torito plain"
-                               " | grep -q 'El Torito boot img'"));
+    std::string report;
+    toolprocess::Capture({"xorriso", "-indev", image, "-report_el_torito", "plain"}, report);
+    EXPECT_NE(report.find("El Torito boot img"), std::string::npos) << report;
     EXPECT_TRUE(fs::is_empty(dir / "tmp"));  // the patched copy was deleted
 
     // 20 when the rewrite starts, then the rewrite's own progress inside 7..15.
