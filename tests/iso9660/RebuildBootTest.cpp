@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
 
 #include "iso9660/cIso9660.h"
 #include "tests/iso9660/WriterTestSupport.h"
+#include "tests/support/ToolProcess.h"
 
 using namespace writetest;
 
@@ -42,20 +45,20 @@ std::string MakeRescueImage(const cScratchDir& dir, bool hideBootImage) {
     WriteFile(src + "/zz/after-the-large-files.bin", PatternBytes(70000, 4));
     WriteFile(src + "/zz/empty", "");
     const std::string image = dir / "rescue.iso";
-    std::string hide;
+    std::vector<std::string> make{"xorriso", "-as", "mkisofs", "-quiet", "-J", "-joliet-long", "-V", "RESCUE"};
     if (hideBootImage)
-        hide = " -hide isolinux.bin -hide-joliet isolinux.bin";
-    auto r = RunShell("xorriso -as mkisofs -quiet -J -joliet-long -V RESCUE" + hide +
-                      " -b boot/isolinux/isolinux.bin -c boot/isolinux/boot.cat -no-emul-boot"
-                      " -boot-load-size 4 -boot-info-table -o " + Quote(image) + " " + Quote(src));
+        make.insert(make.end(), {"-hide", "isolinux.bin", "-hide-joliet", "isolinux.bin"});
+    make.insert(make.end(), {"-b", "boot/isolinux/isolinux.bin", "-c", "boot/isolinux/boot.cat", "-no-emul-boot",
+                             "-boot-load-size", "4", "-boot-info-table", "-o", image, src});
+    auto r = RunCommand(make);
     return r.exitCode == 0 ? image : "";
 }
 
 // Every file of the image as xorriso extracts it (Joliet names), for comparison later.
 FileMap ExtractReference(const std::string& image, const cScratchDir& dir) {
     const std::string ref = dir / "reference";
-    RunShell("xorriso -read_fs norock -indev " + Quote(image) + " -osirrox on -extract / " + Quote(ref));
-    RunShell("chmod -R u+w " + Quote(ref));
+    RunCommand({"xorriso", "-read_fs", "norock", "-indev", image, "-osirrox", "on", "-extract", "/", ref});
+    RunCommand({"chmod", "-R", "u+w", ref});
     FileMap files;
     for (const auto& entry : fs::recursive_directory_iterator(ref))
         if (entry.is_regular_file()) files[fs::relative(entry.path(), ref).string()] = entry.path().string();
@@ -91,10 +94,16 @@ public:
 bool BootsToIsolinux(const std::string& image, const cScratchDir& dir, std::string& log) {
     const std::string serial = dir / "serial.log";
     std::remove(serial.c_str());
-    RunShell("timeout 60 qemu-system-x86_64 -m 256 -display none -no-reboot -cdrom " + Quote(image) +
-             " -boot d -serial file:" + Quote(serial) + " & qemu=$!; "
-             "for i in $(seq 600); do grep -q ISOLINUX " + Quote(serial) + " 2>/dev/null && break; sleep 0.1; done; "
-             "kill $qemu 2>/dev/null; wait $qemu");
+    {
+        // Ended (through timeout, which hands the signal on to QEMU) when the object goes.
+        toolprocess::cTool qemu({toolprocess::FindTool("timeout"), "60", toolprocess::FindTool("qemu-system-x86_64"),
+                                 "-m", "256", "-display", "none", "-no-reboot", "-cdrom", image, "-boot", "d",
+                                 "-serial", "file:" + serial});
+        for (int i = 0; i < 600 && !qemu.Ended(); ++i) {
+            if (ReadFile(serial).find("ISOLINUX") != std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
     log = ReadFile(serial);
     return log.find("ISOLINUX") != std::string::npos;
 }
@@ -139,7 +148,7 @@ TEST(RebuildImage, EditedImagePassesReadersAndRewritesWithoutMoves) {
     loader.replace(12, 4, originalLoader.substr(12, 4));
     EXPECT_EQ(loader, originalLoader);
     if (HaveTool("dumpet")) {
-        auto d = RunShell("dumpet -i " + Quote(image));
+        auto d = RunCommand({"dumpet", "-i", image});
         EXPECT_EQ(d.exitCode, 0) << d.output;
         EXPECT_NE(d.output.find("Load LBA: " + std::to_string(loaderSector) + " "), std::string::npos) << d.output;
     }
@@ -214,7 +223,7 @@ TEST(RebuildImage, FullDiskFailsTheWrite) {
     ASSERT_FALSE(image.empty());
     const std::string mount = dir / "small";
     fs::create_directories(mount);
-    if (RunShell("mount -t tmpfs -o size=7M none " + Quote(mount)).exitCode != 0)
+    if (RunCommand({"mount", "-t", "tmpfs", "-o", "size=7M", "none", mount}).exitCode != 0)
         GTEST_SKIP() << "cannot mount a tmpfs here";
     const std::string onSmall = mount + "/rescue.iso";
     fs::copy_file(image, onSmall);
@@ -227,7 +236,7 @@ TEST(RebuildImage, FullDiskFailsTheWrite) {
         ASSERT_NE(engine.AddFile(big.c_str(), "big.bin"), nullptr);
         result = engine.WriteImage();
     }
-    RunShell("umount " + Quote(mount));
+    RunCommand({"umount", mount});
     EXPECT_EQ(result, -1);
 }
 
@@ -241,46 +250,74 @@ TEST(RebuildImage, CommandLineEditsAndRefusals) {
     const std::string before = ReadFile(image);
     const std::string patched = dir / "patched.cfg";
     WriteFile(patched, "root (hd1)\n");
-    const std::string rebuild = Quote(cli) + " iso rebuild " + Quote(image);
+    auto rebuild = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> argv{cli, "iso", "rebuild", image};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunCommand(argv);
+    };
 
     // Refusals leave the image as it was, with one line saying why.
-    struct sRefusal { std::string args; std::string says; };
+    struct sRefusal { std::vector<std::string> args; std::string says; };
     const sRefusal refusals[] = {
-        {" --remove no/such/file", "not in the image: no/such/file"},
-        {" --add ../escape=" + Quote(patched), "not a usable image path: ../escape"},
-        {" --add boot=" + Quote(patched), "a directory in the image: boot"},
-        {" --add missing/dir/file=" + Quote(patched), "no directory missing/dir in the image"},
-        {" --add x=" + Quote(dir / "absent"), "cannot read"},
+        {{"--remove", "no/such/file"}, "not in the image: no/such/file"},
+        {{"--add", "../escape=" + patched}, "not a usable image path: ../escape"},
+        {{"--add", "boot=" + patched}, "a directory in the image: boot"},
+        {{"--add", "missing/dir/file=" + patched}, "no directory missing/dir in the image"},
+        {{"--add", "x=" + (dir / "absent")}, "cannot read"},
     };
     for (const auto& r : refusals) {
-        auto run = RunShell(rebuild + r.args);
-        EXPECT_EQ(run.exitCode, 1) << r.args;
-        EXPECT_NE(run.output.find(r.says), std::string::npos) << r.args << ": " << run.output;
+        auto run = rebuild(r.args);
+        EXPECT_EQ(run.exitCode, 1) << r.args.back();
+        EXPECT_NE(run.output.find(r.says), std::string::npos) << r.args.back() << ": " << run.output;
         EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
     }
     EXPECT_EQ(ReadFile(image), before);
 
     // An --add at an existing path replaces the file; progress reaches 100.
-    auto run = RunShell(rebuild + " --remove livecd --add /boot/grub/cfg/boot_from_hard.cfg=" + Quote(patched));
+    auto run = rebuild({"--remove", "livecd", "--add", "/boot/grub/cfg/boot_from_hard.cfg=" + patched});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("100%"), std::string::npos) << run.output;
-    auto x = RunShell("isoinfo -J -i " + Quote(image) + " -x /boot/grub/cfg/boot_from_hard.cfg");
+    auto x = RunCommand({"isoinfo", "-J", "-i", image, "-x", "/boot/grub/cfg/boot_from_hard.cfg"});
     EXPECT_EQ(x.output, "root (hd1)\n");
     EXPECT_EQ(CheckWithReaders(image, {{"boot/grub/cfg/boot_from_hard.cfg", patched}}, dir, true), "");
 }
 
+// One tool run that makes the disk; "DISK" in an argument stands for the disk file's
+// path, and input (when not empty) is fed to the tool's standard input.
+struct sDiskStep {
+    std::vector<std::string> argv;
+    std::string input;
+};
 struct sEmulationCase {
     const char* name;
-    const char* makeDisk;   // shell line that makes DISK
-    const char* bootFlags;  // how xorriso is asked to boot it
+    std::vector<sDiskStep> makeDisk;
+    std::vector<std::string> bootFlags;  // how xorriso is asked to boot it
     uint8_t mediaType;
 };
 const sEmulationCase kEmulationCases[] = {
-    {"1.44 MB diskette", "mkfs.fat -C DISK 1440 >/dev/null", "", 2},
-    {"hard disk", "truncate -s 2M DISK && printf 'label: dos\\nstart=1, type=c\\n' | sfdisk -q DISK && "
-                  "head -c 512 /dev/urandom | dd of=DISK bs=512 seek=4095 conv=notrunc status=none",
-     " -hard-disk-boot", 4},
+    {"1.44 MB diskette", {{{"mkfs.fat", "-C", "DISK", "1440"}, ""}}, {}, 2},
+    {"hard disk",
+     {{{"truncate", "-s", "2M", "DISK"}, ""},
+      {{"sfdisk", "-q", "DISK"}, "label: dos\nstart=1, type=c\n"},
+      {{"dd", "if=/dev/urandom", "of=DISK", "bs=512", "count=1", "seek=4095", "conv=notrunc", "status=none"}, ""}},
+     {"-hard-disk-boot"},
+     4},
 };
+
+// Runs one step with its "DISK" arguments naming disk; its exit code.
+int RunDiskStep(const sDiskStep& step, const std::string& disk, const cScratchDir& dir) {
+    std::vector<std::string> argv = toolprocess::Resolved(step.argv);
+    for (std::string& arg : argv)
+        for (size_t at = 0; (at = arg.find("DISK", at)) != std::string::npos; at += disk.size())
+            arg.replace(at, 4, disk);
+    std::string input;
+    if (!step.input.empty()) {
+        input = dir / "step-input.txt";
+        WriteFile(input, step.input);
+    }
+    toolprocess::cTool tool(argv, input);
+    return tool.Wait();
+}
 
 TEST(RebuildImage, EmulatedDisksKeepTheirMediaAndWholeImage) {
     if (!HaveTool("xorriso") || !HaveTool("mkfs.fat") || !HaveTool("sfdisk"))
@@ -293,16 +330,17 @@ TEST(RebuildImage, EmulatedDisksKeepTheirMediaAndWholeImage) {
             cScratchDir dir;
             const std::string src = dir / "src";
             fs::create_directories(src);
-            std::string make = c.makeDisk;
-            for (size_t at; (at = make.find("DISK")) != std::string::npos;) make.replace(at, 4, Quote(src + "/disk.img"));
-            ASSERT_EQ(RunShell(make).exitCode, 0);
+            for (const sDiskStep& step : c.makeDisk)
+                ASSERT_EQ(RunDiskStep(step, src + "/disk.img", dir), 0) << step.argv.front();
             const std::string disk = ReadFile(src + "/disk.img");
             WriteFile(src + "/readme.txt", "emulated\n");
             WriteFile(src + "/dropped.bin", PatternBytes(300000, 9));
             const std::string image = dir / "emulated.iso";
-            const std::string hide = hidden ? " -hide disk.img -hide-joliet disk.img" : "";
-            ASSERT_EQ(RunShell("xorriso -as mkisofs -quiet -J -V EMUL" + hide + c.bootFlags +
-                               " -b disk.img -c boot.cat -o " + Quote(image) + " " + Quote(src)).exitCode, 0);
+            std::vector<std::string> make{"xorriso", "-as", "mkisofs", "-quiet", "-J", "-V", "EMUL"};
+            if (hidden) make.insert(make.end(), {"-hide", "disk.img", "-hide-joliet", "disk.img"});
+            make.insert(make.end(), c.bootFlags.begin(), c.bootFlags.end());
+            make.insert(make.end(), {"-b", "disk.img", "-c", "boot.cat", "-o", image, src});
+            ASSERT_EQ(RunCommand(make).exitCode, 0);
             {
                 cIso9660 engine(kBothOptions);
                 ASSERT_NE(engine.OpenImage(image.c_str()), nullptr);

@@ -85,9 +85,9 @@ TEST(WriteImage, TreeFromDiskPassesEveryReader) {
 
     const std::string verdict = CheckWithReaders(path, files, dir, true);
     EXPECT_EQ(verdict, "");
-    auto listing = RunShell("isoinfo -l -i " + Quote(path));
+    auto listing = RunCommand({"isoinfo", "-l", "-i", path});
     EXPECT_NE(listing.output.find("ARCHIVE..GZ"), std::string::npos) << listing.output;
-    auto joliet = RunShell("isoinfo -J -l -i " + Quote(path));
+    auto joliet = RunCommand({"isoinfo", "-J", "-l", "-i", path});
     EXPECT_NE(joliet.output.find("archive.tar.gz"), std::string::npos) << joliet.output;
 }
 
@@ -123,7 +123,7 @@ TEST(WriteImage, PrimaryOnlyLayoutAndFailures) {
     EXPECT_EQ(Le32(bytes, parentRecord + 10), 0u);
     EXPECT_EQ(ByteAt(bytes, parentRecord + 25), 2);
     EXPECT_EQ(CheckWithReaders(path, {}, dir, false), "");
-    auto x = RunShell("isoinfo -i " + Quote(path) + " -x /ODD/DATA.BIN");
+    auto x = RunCommand({"isoinfo", "-i", path, "-x", "/ODD/DATA.BIN"});
     EXPECT_EQ(x.output, ReadFile(disk));
 
     // A source file gone since it was added fails the write.

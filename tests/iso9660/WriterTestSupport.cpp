@@ -1,37 +1,19 @@
 #include "tests/iso9660/WriterTestSupport.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 
-#include <sys/wait.h>
-
 #include "iso9660/MakePrimaryName.h"
+#include "tests/support/ToolProcess.h"
 
 namespace writetest {
 
-sCommandResult RunShell(const std::string& commandLine) {
+sCommandResult RunCommand(const std::vector<std::string>& argv) {
     sCommandResult result;
-    FILE* pipe = ::popen((commandLine + " 2>&1").c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 4096> buffer{};
-    size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.exitCode = toolprocess::Capture(argv, result.output, true);
     return result;
-}
-
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
-    }
-    return quoted + "'";
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -78,12 +60,12 @@ std::string CompareTree(const std::string& root, const FileMap& files, const std
 
 std::string CheckWithReaders(const std::string& image, const FileMap& files, const cScratchDir& work,
                              bool joliet) {
-    const std::string q = Quote(image);
+    const std::string& q = image;
     if (HaveTool("isoinfo")) {
-        auto d = RunShell("isoinfo -d -i " + q);
+        auto d = RunCommand({"isoinfo", "-d", "-i", q});
         if (d.exitCode != 0) return "isoinfo -d: " + d.output;
         if (joliet && d.output.find("Joliet") == std::string::npos) return "isoinfo -d sees no Joliet: " + d.output;
-        auto l = RunShell("isoinfo -l -i " + q);
+        auto l = RunCommand({"isoinfo", "-l", "-i", q});
         if (l.exitCode != 0 || l.output.find("Directory listing of /") == std::string::npos)
             return "isoinfo -l: " + l.output;
         // The primary tree by its 8.3 names, where no two files of the list share one.
@@ -91,27 +73,27 @@ std::string CheckWithReaders(const std::string& image, const FileMap& files, con
         for (const auto& [imagePath, diskPath] : files) byPrimary[PrimaryPath(imagePath)].push_back(diskPath);
         for (const auto& [primary, sources] : byPrimary) {
             if (sources.size() != 1) continue;
-            const std::string out = work / "isoinfo-primary.out";
-            auto x = RunShell("{ isoinfo -i " + q + " -x " + Quote(primary) + " > " + Quote(out) + "; }");
-            if (x.exitCode != 0 || ReadFile(out) != ReadFile(sources.front()))
-                return "isoinfo -x (primary) differs: " + primary + " " + x.output;
+            std::string out;
+            const int exitCode = toolprocess::Capture({"isoinfo", "-i", q, "-x", primary}, out);
+            if (exitCode != 0 || out != ReadFile(sources.front()))
+                return "isoinfo -x (primary) differs: " + primary + " exit " + std::to_string(exitCode);
         }
         if (joliet) {
             for (const auto& [imagePath, diskPath] : files) {
                 // isoinfo knows no UTF-8: names beyond ASCII are left to the other readers.
                 if (std::any_of(imagePath.begin(), imagePath.end(), [](char c) { return (c & 0x80) != 0; }))
                     continue;
-                const std::string out = work / "isoinfo.out";
-                auto x = RunShell("{ isoinfo -J -i " + q + " -x " + Quote("/" + imagePath) + " > " + Quote(out) + "; }");
-                if (x.exitCode != 0 || ReadFile(out) != ReadFile(diskPath))
-                    return "isoinfo -J -x differs: " + imagePath + " " + x.output;
+                std::string out;
+                const int exitCode = toolprocess::Capture({"isoinfo", "-J", "-i", q, "-x", "/" + imagePath}, out);
+                if (exitCode != 0 || out != ReadFile(diskPath))
+                    return "isoinfo -J -x differs: " + imagePath + " exit " + std::to_string(exitCode);
             }
         }
     }
     if (HaveTool("xorriso")) {
-        auto toc = RunShell("xorriso -indev " + q + " -toc");
+        auto toc = RunCommand({"xorriso", "-indev", q, "-toc"});
         if (toc.exitCode != 0) return "xorriso -toc: " + toc.output;
-        auto check = RunShell("xorriso -abort_on FAILURE -indev " + q + " -check_media --");
+        auto check = RunCommand({"xorriso", "-abort_on", "FAILURE", "-indev", q, "-check_media", "--"});
         bool allGood = check.exitCode == 0 && check.output.find("Media checks :") != std::string::npos;
         for (size_t at = check.output.find("Media region :"); at != std::string::npos;
              at = check.output.find("Media region :", at + 1)) {
@@ -121,18 +103,18 @@ std::string CheckWithReaders(const std::string& image, const FileMap& files, con
         if (!allGood) return "xorriso -check_media: " + check.output;
         if (joliet) {
             const std::string dir = work / "xorriso-x";
-            auto x = RunShell("xorriso -read_fs norock -indev " + q + " -osirrox on -extract / " + Quote(dir));
+            auto x = RunCommand({"xorriso", "-read_fs", "norock", "-indev", q, "-osirrox", "on", "-extract", "/", dir});
             if (x.exitCode != 0) return "xorriso -extract: " + x.output;
             if (auto e = CompareTree(dir, files, "xorriso"); !e.empty()) return e;
-            RunShell("chmod -R u+w " + Quote(dir));
+            RunCommand({"chmod", "-R", "u+w", dir});
         }
     }
     if (HaveTool("7z")) {
-        auto t = RunShell("7z t " + q);
+        auto t = RunCommand({"7z", "t", q});
         if (t.exitCode != 0 || t.output.find("Everything is Ok") == std::string::npos) return "7z t: " + t.output;
         if (joliet) {
             const std::string dir = work / "7z-x";
-            auto x = RunShell("7z x -y -o" + Quote(dir) + " " + q);
+            auto x = RunCommand({"7z", "x", "-y", "-o" + dir, q});
             if (x.exitCode != 0) return "7z x: " + x.output;
             if (auto e = CompareTree(dir, files, "7z"); !e.empty()) return e;
         }
@@ -140,12 +122,12 @@ std::string CheckWithReaders(const std::string& image, const FileMap& files, con
     if (HaveTool("bsdtar") && joliet) {
         const std::string dir = work / "bsdtar-x";
         fs::create_directories(dir);
-        auto x = RunShell("bsdtar -xf " + q + " -C " + Quote(dir));
+        auto x = RunCommand({"bsdtar", "-xf", q, "-C", dir});
         if (x.exitCode != 0) return "bsdtar: " + x.output;
         if (auto e = CompareTree(dir, files, "bsdtar"); !e.empty()) return e;
     }
     if (HaveTool("iso-info")) {
-        auto i = RunShell("iso-info --no-header -l " + q);
+        auto i = RunCommand({"iso-info", "--no-header", "-l", q});
         if (i.exitCode != 0) return "iso-info: " + i.output;
     }
     return "";

@@ -22,10 +22,10 @@ struct sCommandResult {
     std::string output;  // stdout and stderr together
 };
 
-// Runs a shell command line made by the test itself (never from outside input).
-sCommandResult RunShell(const std::string& commandLine);
+// Runs a tool from its argument vector (a bare name is looked up on PATH), no shell
+// between; its standard output and errors come back together.
+sCommandResult RunCommand(const std::vector<std::string>& argv);
 using isotest::HaveTool;
-std::string Quote(const std::string& text);
 
 void WriteFile(const std::string& path, const std::string& bytes);
 using isotest::ReadFile;
