@@ -1,14 +1,10 @@
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "tests/drives/FakeSystem.h"
-
-extern char** environ;
+#include "tests/support/ToolProcess.h"
 
 namespace {
 
@@ -16,27 +12,8 @@ struct sRun { int exitCode = -1; std::string out; };
 
 // Runs quovane-cli with the given arguments in this process's environment.
 sRun RunCli(const char* command) {
-    std::string program = std::string(QUOVANE_PRODUCT_DIR) + "/quovane-cli";
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    char* argv[] = {program.data(), const_cast<char*>(command), nullptr};
-    pid_t pid = 0;
-    int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
     sRun run;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        run.out.append(buffer, static_cast<size_t>(n));
-    ::close(pipeFds[0]);
-    if (spawned != 0) return run;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.exitCode = toolprocess::Capture({std::string(QUOVANE_PRODUCT_DIR) + "/quovane-cli", command}, run.out);
     return run;
 }
 
