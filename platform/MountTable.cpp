@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "common/PathParts.h"
 #include "platform/DeviceNumber.h"
 #include "platform/ErrnoToWin32.h"
 #include "platform/SystemPaths.h"
@@ -117,6 +118,13 @@ std::vector<sSwapArea> ReadSwapAreas() {
         areas.push_back({DecodeOctalEscapes(fields[0]), fields[1] == "file"});
     }
     return areas;
+}
+
+const sMountEntry* MountOnTop(const std::vector<sMountEntry>& entries, std::string_view root) {
+    const std::string_view mountPoint = WithoutTrailingSlash(root);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        if (it->mountPoint == mountPoint) return &*it;
+    return nullptr;
 }
 
 }  // namespace platform

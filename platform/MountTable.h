@@ -20,6 +20,10 @@ struct sMountEntry {
 // Parses mountinfo text; lines that do not have the expected fields are passed over.
 std::vector<sMountEntry> ParseMountInfo(std::string_view text);
 
+// The entry mounted at root (trailing "/" ignored) that a path there reaches: the last
+// one listed for that mount point, since a later mount lies on top. Null when none.
+const sMountEntry* MountOnTop(const std::vector<sMountEntry>& entries, std::string_view root);
+
 // Reads MountInfoPath(). False (error holds a Win32-style number) when it cannot be read.
 bool ReadMountTable(std::vector<sMountEntry>& entries, uint32_t& error);
 

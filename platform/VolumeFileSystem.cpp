@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "common/PathParts.h"
 #include "common/Win32Error.h"
 #include "platform/MountTable.h"
 
@@ -23,15 +22,10 @@ uint32_t VolumeFileSystemName(const std::string& root, std::string& name) {
     std::vector<sMountEntry> entries;
     uint32_t error = 0;
     if (!ReadMountTable(entries, error)) return error;
-    const std::string_view mountPoint = WithoutTrailingSlash(root);
-    // The last entry for a mount point is the one on top, the one a path there reaches.
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        if (it->mountPoint == mountPoint) {
-            name = DisplayName(it->fsType);
-            return 0;
-        }
-    }
-    return win32::kNotReady;
+    const sMountEntry* mount = MountOnTop(entries, root);
+    if (!mount) return win32::kNotReady;
+    name = DisplayName(mount->fsType);
+    return 0;
 }
 
 }  // namespace platform

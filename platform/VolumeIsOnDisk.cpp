@@ -31,11 +31,7 @@ bool VolumeIsOnDisk(const std::string& root, uint32_t diskNumber) {
     std::vector<sMountEntry> entries;
     uint32_t error = 0;
     if (!ReadMountTable(entries, error)) return false;
-    const std::string_view mountPoint = WithoutTrailingSlash(root);
-    // The last entry for a mount point is the one on top, the one a path there reaches.
-    const sMountEntry* mount = nullptr;
-    for (auto it = entries.rbegin(); it != entries.rend() && !mount; ++it)
-        if (it->mountPoint == mountPoint) mount = &*it;
+    const sMountEntry* mount = MountOnTop(entries, root);
     if (!mount) return false;
 
     std::string device;

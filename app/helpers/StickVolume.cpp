@@ -17,10 +17,7 @@ enStickLookup FindStickVolume(const std::string& root, sStickVolume& volume) {
     uint32_t error = 0;
     if (!platform::ReadMountTable(mounts, error)) return enStickLookup::kTablesUnreadable;
     const std::string_view mountPoint = WithoutTrailingSlash(root);
-    // The last entry for a mount point is the one on top, the one a path there reaches.
-    const platform::sMountEntry* mount = nullptr;
-    for (auto it = mounts.rbegin(); it != mounts.rend() && !mount; ++it)
-        if (it->mountPoint == mountPoint) mount = &*it;
+    const platform::sMountEntry* mount = platform::MountOnTop(mounts, root);
     if (!mount || mountPoint.empty() || mountPoint.front() != '/') return enStickLookup::kNotMounted;
 
     cBlockDeviceMap devices;
