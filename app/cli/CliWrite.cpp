@@ -6,8 +6,10 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "app/cli/CliCommands.h"
+#include "common/PathParts.h"
 #include "common/UiLanguage.h"
 #include "drives/EnumerateRemovableDrives.h"
 #include "drives/FormatByteSize.h"
@@ -94,10 +96,10 @@ int Usage() {
     return kExitUsage;
 }
 
-std::string WithTrailingSlash(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    if (path.back() != '/') path += '/';
-    return path;
+std::string WithTrailingSlash(std::string_view path) {
+    std::string root(WithoutTrailingSlash(path));
+    if (root.back() != '/') root += '/';
+    return root;
 }
 
 int Failed(uint32_t code, const char* why) {
