@@ -1,7 +1,9 @@
 #include "common/PathJoin.h"
 
 namespace {
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
 }  // namespace
 
 std::string PathJoin(std::string_view base, std::string_view tail) {
@@ -19,4 +21,6 @@ std::string PathJoin(std::string_view base, std::string_view tail) {
     return joined;
 }
 
-std::string ToNarrow(std::string_view path) { return std::string(path); }
+std::string ToNarrow(std::string_view path) {
+    return std::string(path);
+}

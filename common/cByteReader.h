@@ -25,7 +25,8 @@ public:
     }
     bool U32Le(size_t offset, uint32_t& value) const {
         if (!Fits(offset, 4)) return false;
-        value = static_cast<uint32_t>(m_bytes[offset]) | (static_cast<uint32_t>(m_bytes[offset + 1]) << 8) |
+        value = static_cast<uint32_t>(m_bytes[offset]) |
+                (static_cast<uint32_t>(m_bytes[offset + 1]) << 8) |
                 (static_cast<uint32_t>(m_bytes[offset + 2]) << 16) |
                 (static_cast<uint32_t>(m_bytes[offset + 3]) << 24);
         return true;

@@ -29,11 +29,13 @@ void cBlockDeviceMap::Load() {
             !platform::ParseDeviceNumber(number, device.major, device.minor))
             continue;
         device.isPartition = platform::SysfsEntryExists(device.sysPath + "/partition");
-        device.diskPath = device.isPartition ? std::string(ParentOf(device.sysPath)) : device.sysPath;
+        device.diskPath =
+            device.isPartition ? std::string(ParentOf(device.sysPath)) : device.sysPath;
         device.diskName = std::string(LastComponent(device.diskPath));
         if (!platform::ReadSysfsText(device.sysPath + "/loop/backing_file", device.backingFile))
             device.backingFile.clear();
-        while (!device.backingFile.empty() && device.backingFile.back() == '\n') device.backingFile.pop_back();
+        while (!device.backingFile.empty() && device.backingFile.back() == '\n')
+            device.backingFile.pop_back();
         m_devices.push_back(std::move(device));
     }
 }

@@ -9,14 +9,14 @@
 
 // One block device as sysfs shows it.
 struct sBlockDevice {
-    std::string name;          // "sdb1"
+    std::string name;  // "sdb1"
     uint32_t major = 0;
     uint32_t minor = 0;
-    std::string sysPath;       // resolved, relative to the sysfs root: "devices/.../block/sdb/sdb1"
+    std::string sysPath;  // resolved, relative to the sysfs root: "devices/.../block/sdb/sdb1"
     bool isPartition = false;
-    std::string diskName;      // the disk it belongs to ("sdb"); its own name for a whole disk
-    std::string diskPath;      // the disk's resolved sysfs path
-    std::string backingFile;   // a loop device's file, as the kernel names it; empty otherwise
+    std::string diskName;     // the disk it belongs to ("sdb"); its own name for a whole disk
+    std::string diskPath;     // the disk's resolved sysfs path
+    std::string backingFile;  // a loop device's file, as the kernel names it; empty otherwise
 };
 
 // The system's block devices, read once from sysfs (class/block), so that one search

@@ -10,7 +10,9 @@ cDriveListUpkeep::cDriveListUpkeep(IDriveListView& view, IDriveSearchListener& n
     m_job.listener = &notifier;
 }
 
-cDriveListUpkeep::~cDriveListUpkeep() { m_searchThread.Join(); }
+cDriveListUpkeep::~cDriveListUpkeep() {
+    m_searchThread.Join();
+}
 
 void cDriveListUpkeep::SetEnumerator(std::function<void(cVector<CRemovableDrive>&)> enumerate) {
     m_job.enumerate = std::move(enumerate);
@@ -22,7 +24,7 @@ void cDriveListUpkeep::StartDriveSearch() {
         // The previous thread has notified already, so this returns at once.
         m_searchThread.Join();
         if (!m_searchThread.Start(&m_job)) {
-            FillDriveList();   // shows what the last search found and ends idle
+            FillDriveList();  // shows what the last search found and ends idle
             return;
         }
         m_searching = true;
@@ -46,7 +48,9 @@ void cDriveListUpkeep::OnSearchDone() {
     if (std::exchange(m_changedWhileSearching, false)) StartDriveSearch();
 }
 
-size_t cDriveListUpkeep::DriveCount() const { return m_searching ? 0 : m_drives.size(); }
+size_t cDriveListUpkeep::DriveCount() const {
+    return m_searching ? 0 : m_drives.size();
+}
 
 const CRemovableDrive* cDriveListUpkeep::DriveAt(int index) const {
     if (m_searching || index < 0 || static_cast<size_t>(index) >= m_drives.size()) return nullptr;

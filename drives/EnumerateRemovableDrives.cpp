@@ -1,8 +1,8 @@
 #include "drives/EnumerateRemovableDrives.h"
 
 #include <algorithm>
-#include <chrono>
 #include <charconv>
+#include <chrono>
 #include <limits>
 #include <set>
 #include <thread>
@@ -47,8 +47,8 @@ uint32_t ReadPartitionLength(const sBlockDevice& device, int64_t& length) {
 bool QueryPartitionLength(const sBlockDevice& device, int64_t& length) {
     for (int attempt = 0; attempt < kMediumAttempts; ++attempt) {
         uint32_t error = 0;
-        platform::cFd node =
-            platform::OpenFile(platform::DeviceNodePath(device.name), platform::enOpenMode::kReadWrite, error);
+        platform::cFd node = platform::OpenFile(platform::DeviceNodePath(device.name),
+                                                platform::enOpenMode::kReadWrite, error);
         if (node) error = ReadPartitionLength(device, length);
         if (error == win32::kSuccess) return true;
         if (error != win32::kNotReady) return false;
@@ -77,7 +77,9 @@ cVector<sRemovableVolume> FindRemovableVolumes() {
         volumes.push_back({RootPathOf(mount.mountPoint), *device});
     }
     std::sort(volumes.begin(), volumes.end(),
-              [](const sRemovableVolume& a, const sRemovableVolume& b) { return a.rootPath < b.rootPath; });
+              [](const sRemovableVolume& a, const sRemovableVolume& b) {
+                  return a.rootPath < b.rootPath;
+              });
     // A volume mounted at several places is one drive: keep its first root path.
     std::set<std::string> seen;
     std::erase_if(volumes, [&seen](const sRemovableVolume& volume) {

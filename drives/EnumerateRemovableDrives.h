@@ -6,8 +6,8 @@
 // A mounted file system that may become a drive: on a removable or USB disk that
 // does not hold the running system.
 struct sRemovableVolume {
-    cStringObj rootPath;       // mount point with a trailing "/"
-    sBlockDevice device;       // the partition (or whole disk) that is mounted
+    cStringObj rootPath;  // mount point with a trailing "/"
+    sBlockDevice device;  // the partition (or whole disk) that is mounted
 };
 
 // Empties the list, then appends one record per mounted removable volume that the

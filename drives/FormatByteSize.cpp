@@ -39,4 +39,6 @@ cStringObj FormatByteSize(int64_t bytes, enUiLanguage language) {
     return text;
 }
 
-cStringObj FormatByteSize(int64_t bytes) { return FormatByteSize(bytes, CurrentUiLanguage()); }
+cStringObj FormatByteSize(int64_t bytes) {
+    return FormatByteSize(bytes, CurrentUiLanguage());
+}

@@ -11,10 +11,14 @@ constexpr sSizeUnitNames kRussian = {"байт", "КБ", "МБ", "ГБ", "ТБ"}
 
 const sSizeUnitNames& SizeUnitNames(enUiLanguage language) {
     switch (language) {
-        case enUiLanguage::kGerman: return kGerman;
-        case enUiLanguage::kFrench: return kFrench;
-        case enUiLanguage::kRussian: return kRussian;
-        case enUiLanguage::kEnglishUk: break;
+        case enUiLanguage::kGerman:
+            return kGerman;
+        case enUiLanguage::kFrench:
+            return kFrench;
+        case enUiLanguage::kRussian:
+            return kRussian;
+        case enUiLanguage::kEnglishUk:
+            break;
     }
     return kEnglish;
 }

@@ -23,9 +23,10 @@ const platform::sMountEntry* MountHolding(const std::vector<platform::sMountEntr
     size_t holderLength = 0;
     for (const platform::sMountEntry& mount : mounts) {
         const std::string_view point = WithoutTrailingSlash(mount.mountPoint);
-        const bool inside = point == "/" ? path.starts_with('/')
-                                         : path.starts_with(point) &&
-                                               (path.size() == point.size() || path[point.size()] == '/');
+        const bool inside = point == "/"
+                                ? path.starts_with('/')
+                                : path.starts_with(point) &&
+                                      (path.size() == point.size() || path[point.size()] == '/');
         if (inside && (!holder || point.size() >= holderLength)) {
             holder = &mount;
             holderLength = point.size();

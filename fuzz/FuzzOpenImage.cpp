@@ -15,7 +15,8 @@ namespace {
 std::string ImagePath() {
     static const std::string path = [] {
         const char* dir = std::getenv("TMPDIR");
-        return std::string(dir && *dir ? dir : "/tmp") + "/fuzz-open-image-" + std::to_string(::getpid()) + ".iso";
+        return std::string(dir && *dir ? dir : "/tmp") + "/fuzz-open-image-" +
+               std::to_string(::getpid()) + ".iso";
     }();
     return path;
 }
@@ -29,7 +30,8 @@ size_t Walk(cIso9660& engine, IsoNode& root, IsoNode& dir, std::string& path, un
         path += child.Name;
         ++count;
         // Every node must be found again by its path.
-        if (engine.FindNode(&root, path.c_str(), nullptr, cIso9660::kWholePath) == nullptr) std::abort();
+        if (engine.FindNode(&root, path.c_str(), nullptr, cIso9660::kWholePath) == nullptr)
+            std::abort();
         if (child.IsDirectory() && depth < 300) count += Walk(engine, root, child, path, depth + 1);
         path.resize(mark);
     }

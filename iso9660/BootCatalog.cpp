@@ -6,10 +6,14 @@ namespace iso9660 {
 
 uint8_t BootMediaType(uint32_t bootBytes) {
     switch (bootBytes) {
-        case 1228800: return 1;
-        case 1474560: return 2;
-        case 2949120: return 3;
-        default: return 0;
+        case 1228800:
+            return 1;
+        case 1474560:
+            return 2;
+        case 2949120:
+            return 3;
+        default:
+            return 0;
     }
 }
 
@@ -24,9 +28,8 @@ bool EncodeBootCatalog(std::span<std::byte, kSectorSize> sector, uint8_t mediaTy
     // With platform 0 and no identification string the checksum word 0x55AA makes
     // the entry's sixteen words add up to zero.
     return out.Fill(0, out.Size(), 0) && out.U8(0, 1) && out.U8(28, 0xAA) && out.U8(29, 0x55) &&
-           out.U8(30, 0x55) && out.U8(31, 0xAA) && out.U8(32, 0x88) &&
-           out.U8(33, mediaType) && out.U16Le(38, sectorCount) &&
-           out.U32Le(40, loadSector);
+           out.U8(30, 0x55) && out.U8(31, 0xAA) && out.U8(32, 0x88) && out.U8(33, mediaType) &&
+           out.U16Le(38, sectorCount) && out.U32Le(40, loadSector);
 }
 
 }  // namespace iso9660

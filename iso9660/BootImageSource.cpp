@@ -16,10 +16,14 @@ uint32_t Le32(const std::array<std::byte, kIsoSectorSize>& s, size_t at) {
 
 uint32_t DisketteBytes(uint8_t mediaType) {
     switch (mediaType) {
-        case 1: return 1228800;
-        case 2: return 1474560;
-        case 3: return 2949120;
-        default: return 0;
+        case 1:
+            return 1228800;
+        case 2:
+            return 1474560;
+        case 3:
+            return 2949120;
+        default:
+            return 0;
     }
 }
 

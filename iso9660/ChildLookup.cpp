@@ -16,11 +16,14 @@ IsoNode* FindChild(IsoNode& dir, std::string_view name) {
     if (hit != end) {
         if (HasName(*hit, name)) return hit;
         if (cIso9660::CompareNames(name, hit->Name ? hit->Name : "") == 0) {
-            for (IsoNode* p = hit; p != first && cIso9660::CompareNames(name, (p - 1)->Name ? (p - 1)->Name : "") == 0;) {
+            for (IsoNode* p = hit;
+                 p != first &&
+                 cIso9660::CompareNames(name, (p - 1)->Name ? (p - 1)->Name : "") == 0;) {
                 --p;
                 if (HasName(*p, name)) return p;
             }
-            for (IsoNode* p = hit + 1; p != end && cIso9660::CompareNames(name, p->Name ? p->Name : "") == 0; ++p)
+            for (IsoNode* p = hit + 1;
+                 p != end && cIso9660::CompareNames(name, p->Name ? p->Name : "") == 0; ++p)
                 if (HasName(*p, name)) return p;
         }
     }

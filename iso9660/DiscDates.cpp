@@ -40,8 +40,8 @@ bool WriteDescriptorDate(cByteWriter& out, size_t offset, int64_t secondsSince19
     char digits[32] = {};
     // Four year digits at most: the field has no room for a fifth.
     const int year = t.year > 9999 ? 9999 : t.year;
-    std::snprintf(digits, sizeof digits, "%.4d%.2u%.2u%.2u%.2u%.4u", year, t.month, t.day,
-                  t.hour, t.minute, t.second * 100);
+    std::snprintf(digits, sizeof digits, "%.4d%.2u%.2u%.2u%.2u%.4u", year, t.month, t.day, t.hour,
+                  t.minute, t.second * 100);
     return out.Text(offset, std::string_view(digits, 16)) && out.U8(offset + 16, 0);
 }
 

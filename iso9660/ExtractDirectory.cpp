@@ -25,7 +25,8 @@ int cIso9660::ExtractDirectory(const char* diskDir, const char* imageDir, bool o
         const IsoNode& child = dir->Children[i];
         // Only plain names become path components, so nothing lands outside diskDir.
         if (!child.Name || !IsSafeName(child.Name)) continue;
-        const std::string imagePath = imageBase + (imageBase.empty() || EndsWithSeparator(imageBase) ? "" : "/") + child.Name;
+        const std::string imagePath =
+            imageBase + (imageBase.empty() || EndsWithSeparator(imageBase) ? "" : "/") + child.Name;
         const std::string diskPath = base + (EndsWithSeparator(base) ? "" : "/") + child.Name;
         int result = kDone;
         if (child.IsDirectory()) {

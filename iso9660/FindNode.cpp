@@ -3,7 +3,8 @@
 #include "iso9660/ChildLookup.h"
 #include "iso9660/cIso9660.h"
 
-IsoNode* cIso9660::FindNode(IsoNode* start, const char* path, IsoNode** parentOut, int32_t maxLength) {
+IsoNode* cIso9660::FindNode(IsoNode* start, const char* path, IsoNode** parentOut,
+                            int32_t maxLength) {
     if (!start || !path) return nullptr;
     IsoNode* current = start;
     const size_t length = std::strlen(path);

@@ -14,7 +14,8 @@ enum class enHierarchy { kPrimary, kJoliet };
 // empty identifier, or the one byte 0 or 1 (the records of a directory itself and of
 // its parent), would mislead every reader, so such a name is written as "_".
 inline std::string MakeIdentifier(enHierarchy hierarchy, std::string_view name) {
-    std::string id = hierarchy == enHierarchy::kPrimary ? MakePrimaryName(name) : MakeJolietName(name);
+    std::string id =
+        hierarchy == enHierarchy::kPrimary ? MakePrimaryName(name) : MakeJolietName(name);
     if (id.empty() || (id.size() == 1 && static_cast<unsigned char>(id[0]) <= 1)) id.assign(1, '_');
     return id;
 }

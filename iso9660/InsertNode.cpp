@@ -14,7 +14,8 @@ namespace {
 constexpr uint32_t kGrowth = 16;
 
 bool IsPlainName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." && name.find('\0') == std::string_view::npos;
+    return !name.empty() && name != "." && name != ".." &&
+           name.find('\0') == std::string_view::npos;
 }
 
 }  // namespace
@@ -47,7 +48,8 @@ IsoNode* cIso9660::InsertNode(IsoNode* root, const char* path, const IsoNode& te
                           before(image->BootNode, parent->Children + parent->ChildCount);
     const size_t bootIndex = bootHere ? static_cast<size_t>(image->BootNode - parent->Children) : 0;
 
-    const size_t at = static_cast<size_t>(SearchChildren(parent->Children, parent->ChildCount, name) - parent->Children);
+    const size_t at = static_cast<size_t>(
+        SearchChildren(parent->Children, parent->ChildCount, name) - parent->Children);
     if (parent->ChildCount >= parent->ChildCapacity) {
         if (parent->ChildCount > UINT32_MAX - kGrowth) return nullptr;
         const uint32_t capacity = (parent->ChildCount / kGrowth + 1) * kGrowth;
@@ -56,7 +58,8 @@ IsoNode* cIso9660::InsertNode(IsoNode* root, const char* path, const IsoNode& te
             // The reader's shared block can't be resized: the children move out of it.
             grown = std::malloc(capacity * sizeof(IsoNode));
             if (grown && parent->ChildCount)
-                std::memcpy(grown, static_cast<const void*>(parent->Children), parent->ChildCount * sizeof(IsoNode));
+                std::memcpy(grown, static_cast<const void*>(parent->Children),
+                            parent->ChildCount * sizeof(IsoNode));
         } else {
             grown = std::realloc(static_cast<void*>(parent->Children), capacity * sizeof(IsoNode));
         }
@@ -65,7 +68,8 @@ IsoNode* cIso9660::InsertNode(IsoNode* root, const char* path, const IsoNode& te
         parent->ChildCapacity = capacity;
     }
     IsoNode* slot = parent->Children + at;
-    std::memmove(static_cast<void*>(slot + 1), static_cast<const void*>(slot), (parent->ChildCount - at) * sizeof(IsoNode));
+    std::memmove(static_cast<void*>(slot + 1), static_cast<const void*>(slot),
+                 (parent->ChildCount - at) * sizeof(IsoNode));
     std::memcpy(static_cast<void*>(slot), static_cast<const void*>(&templ), sizeof(IsoNode));
     slot->Name = pooledName;
     ++parent->ChildCount;

@@ -45,9 +45,9 @@ bool WriteRecords(const IsoNode& directory, const IsoNode* parent, const sRecord
     cByteWriter out(bytes);
     sRecordFields self{directory.Extent, directory.Size, directory.ModificationTime, true,
                        kSelfIdentifier};
-    sRecordFields up = parent
-        ? sRecordFields{parent->Extent, parent->Size, parent->ModificationTime, true, kParentIdentifier}
-        : sRecordFields{0, 0, context.imageTime, true, kParentIdentifier};
+    sRecordFields up = parent ? sRecordFields{parent->Extent, parent->Size,
+                                              parent->ModificationTime, true, kParentIdentifier}
+                              : sRecordFields{0, 0, context.imageTime, true, kParentIdentifier};
     if (!WriteDirectoryRecord(out, plan.offsets[0], self) ||
         !WriteDirectoryRecord(out, plan.offsets[1], up))
         return false;

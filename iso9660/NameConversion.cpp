@@ -43,6 +43,6 @@ const char* ConvertName(std::span<const uint8_t> identifier, enNameForm form) {
 }
 
 bool IsSafeName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-           name.find('\0') == std::string_view::npos;
+    return !name.empty() && name != "." && name != ".." &&
+           name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }

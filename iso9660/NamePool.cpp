@@ -114,4 +114,6 @@ void NamePool::Clear() {
     g_pool = sPool{};
 }
 
-size_t NamePool::Count() { return g_pool.count; }
+size_t NamePool::Count() {
+    return g_pool.count;
+}

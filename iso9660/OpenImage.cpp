@@ -5,11 +5,13 @@
 IsoImage* cIso9660::OpenImage(const char* path) {
     if (!path || m_image) return nullptr;
     uint32_t error = 0;
-    const auto mode = (m_options & OpenReadOnly) ? platform::enOpenMode::kRead : platform::enOpenMode::kReadWrite;
+    const auto mode =
+        (m_options & OpenReadOnly) ? platform::enOpenMode::kRead : platform::enOpenMode::kReadWrite;
     platform::cFd file = platform::OpenFile(path, mode, error);
     if (!file) return nullptr;
     uint64_t length = 0;
-    if (!platform::FileSizeOf(file, length) || length == 0 || length % kIsoSectorSize != 0) return nullptr;
+    if (!platform::FileSizeOf(file, length) || length == 0 || length % kIsoSectorSize != 0)
+        return nullptr;
     // Sector numbers are 32-bit; a longer file can't be an image of 2048-byte sectors.
     if (length / kIsoSectorSize > UINT32_MAX) return nullptr;
 

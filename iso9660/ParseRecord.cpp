@@ -8,7 +8,8 @@ bool ParseRecord(const cByteReader& record, enNameForm form, cRecordClock& clock
         !record.Bytes(kRecordDate, 6, date) || !record.U8(kRecordFlags, flags) ||
         !record.U8(kRecordIdLength, idLength))
         return false;
-    const size_t available = record.Size() > kRecordFixedLength ? record.Size() - kRecordFixedLength : 0;
+    const size_t available =
+        record.Size() > kRecordFixedLength ? record.Size() - kRecordFixedLength : 0;
     std::span<const uint8_t> identifier;
     record.Bytes(kRecordFixedLength, idLength < available ? idLength : available, identifier);
 

@@ -35,7 +35,8 @@ struct sUnit {
 
 class cProgress {
 public:
-    cProgress(const std::function<void(int)>& report, uint64_t end) : m_report(report), m_end(end) {}
+    cProgress(const std::function<void(int)>& report, uint64_t end)
+        : m_report(report), m_end(end) {}
     void Count(uint64_t sectors) {
         m_handled += sectors;
         if (m_end == 0) return;
@@ -59,7 +60,8 @@ void CollectFiles(IsoNode& dir, std::vector<sFileEntry>& files) {
         if (child.IsDirectory())
             CollectFiles(child, files);
         else
-            files.push_back({&child, child.Extent, SectorsFor(child.Size), child.SourcePath != nullptr});
+            files.push_back(
+                {&child, child.Extent, SectorsFor(child.Size), child.SourcePath != nullptr});
     }
 }
 
@@ -89,8 +91,8 @@ bool MoveUnit(const platform::cFd& file, const sUnit& unit, std::vector<std::byt
 bool CopyFromDisk(const platform::cFd& file, const sUnit& unit, std::vector<std::byte>& buffer,
                   cProgress& progress) {
     uint32_t error = 0;
-    const platform::cFd source =
-        platform::OpenFile(unit.node->SourcePath ? unit.node->SourcePath : "", platform::enOpenMode::kRead, error);
+    const platform::cFd source = platform::OpenFile(
+        unit.node->SourcePath ? unit.node->SourcePath : "", platform::enOpenMode::kRead, error);
     if (!source) return false;
     uint64_t left = unit.node->Size;
     uint64_t sector = unit.newStart;
@@ -103,9 +105,11 @@ bool CopyFromDisk(const platform::cFd& file, const sUnit& unit, std::vector<std:
         if (platform::ReadAt(source, offset, chunk, error) != want) return false;
         const uint64_t sectors = SectorsFor(want);
         std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(want),
-                  buffer.begin() + static_cast<std::ptrdiff_t>(sectors * kIsoSectorSize), std::byte{0});
+                  buffer.begin() + static_cast<std::ptrdiff_t>(sectors * kIsoSectorSize),
+                  std::byte{0});
         if (!WriteExactly(file, SectorOffset(sector),
-                          std::span<const std::byte>(buffer.data(), static_cast<size_t>(sectors * kIsoSectorSize))))
+                          std::span<const std::byte>(
+                              buffer.data(), static_cast<size_t>(sectors * kIsoSectorSize))))
             return false;
         left -= want;
         offset += want;
@@ -121,10 +125,10 @@ bool PlaceFileData(IsoImage& image, uint32_t dataStart, const std::function<void
                    uint32_t& endSector, uint64_t& movedSectors) {
     movedSectors = 0;
     try {
-        IsoNode* detached = (image.Flags & IsoImage::hasBootRecord) && image.BootNode &&
-                                    !image.BootNode->Name
-                                ? image.BootNode
-                                : nullptr;
+        IsoNode* detached =
+            (image.Flags & IsoImage::hasBootRecord) && image.BootNode && !image.BootNode->Name
+                ? image.BootNode
+                : nullptr;
         std::vector<sFileEntry> files;
         CollectFiles(image.Root, files);
         std::stable_sort(files.begin(), files.end(), [](const sFileEntry& a, const sFileEntry& b) {
@@ -159,7 +163,8 @@ bool PlaceFileData(IsoImage& image, uint32_t dataStart, const std::function<void
                 sUnit* last = imageUnits.empty() ? nullptr : &imageUnits.back();
                 if (last && f.extent < last->oldStart + last->count) {
                     last->count = std::max(last->count, f.extent - last->oldStart + f.sectors);
-                    f.node->NewExtent = static_cast<uint32_t>(last->newStart + (f.extent - last->oldStart));
+                    f.node->NewExtent =
+                        static_cast<uint32_t>(last->newStart + (f.extent - last->oldStart));
                     current = last->newStart + last->count;
                 } else if (last && f.extent == last->oldStart + last->count &&
                            current == last->newStart + last->count) {
@@ -169,7 +174,8 @@ bool PlaceFileData(IsoImage& image, uint32_t dataStart, const std::function<void
                     f.node->NewExtent = static_cast<uint32_t>(current);
                     current += f.sectors;
                 } else {
-                    imageUnits.push_back({sUnit::enSource::kImage, f.extent, f.sectors, current, f.node});
+                    imageUnits.push_back(
+                        {sUnit::enSource::kImage, f.extent, f.sectors, current, f.node});
                     f.node->NewExtent = static_cast<uint32_t>(current);
                     current += f.sectors;
                 }
@@ -184,7 +190,8 @@ bool PlaceFileData(IsoImage& image, uint32_t dataStart, const std::function<void
         cProgress report(progress, current);
         std::vector<std::byte> buffer(size_t{kChunkSectors} * kIsoSectorSize);
         size_t upward = 0;
-        while (upward < imageUnits.size() && imageUnits[upward].newStart > imageUnits[upward].oldStart)
+        while (upward < imageUnits.size() &&
+               imageUnits[upward].newStart > imageUnits[upward].oldStart)
             ++upward;
         auto move = [&](const sUnit& unit) {
             if (unit.newStart != unit.oldStart) movedSectors += unit.count;
@@ -199,7 +206,8 @@ bool PlaceFileData(IsoImage& image, uint32_t dataStart, const std::function<void
         // Everything else has left the boot image's new place by now.
         if (detached) {
             if (bootUnit.newStart != bootUnit.oldStart) {
-                if (!WriteExactly(image.File, SectorOffset(bootUnit.newStart), bootData)) return false;
+                if (!WriteExactly(image.File, SectorOffset(bootUnit.newStart), bootData))
+                    return false;
                 movedSectors += bootUnit.count;
             }
             report.Count(bootUnit.count);

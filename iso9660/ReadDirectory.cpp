@@ -14,7 +14,8 @@ constexpr size_t kMinRecordLength = kRecordFixedLength + 1;
 bool ReadDirectoryData(sTreeReader& reader, const IsoNode& dir) {
     const uint64_t offset = uint64_t{dir.Extent} * kIsoSectorSize;
     if (offset >= reader.fileBytes) return false;
-    const uint64_t length = std::min({uint64_t{dir.Size}, reader.fileBytes - offset, kMaxDirectoryBytes});
+    const uint64_t length =
+        std::min({uint64_t{dir.Size}, reader.fileBytes - offset, kMaxDirectoryBytes});
     if (length > reader.dataCapacity) {
         // Grown without zero-filling: only the bytes read are ever looked at.
         reader.data.reset(new uint8_t[static_cast<size_t>(length)]);
@@ -22,7 +23,8 @@ bool ReadDirectoryData(sTreeReader& reader, const IsoNode& dir) {
     }
     uint32_t error = 0;
     reader.dataLength = platform::ReadAt(
-        reader.file, offset, std::as_writable_bytes(std::span(reader.data.get(), static_cast<size_t>(length))), error);
+        reader.file, offset,
+        std::as_writable_bytes(std::span(reader.data.get(), static_cast<size_t>(length))), error);
     return reader.dataLength > 0;
 }
 
@@ -48,7 +50,8 @@ void CollectRecords(sTreeReader& reader) {
         const std::span<const uint8_t> identifier = record.subspan(kRecordFixedLength, idLength);
         if (idLength == 1 && identifier[0] <= 1) continue;  // the directory itself and its parent
         // A NUL would cut the name short in every later use of it.
-        if (reader.form == enNameForm::kPrimary && std::memchr(identifier.data(), 0, idLength)) continue;
+        if (reader.form == enNameForm::kPrimary && std::memchr(identifier.data(), 0, idLength))
+            continue;
         if (reader.nodeCount >= kMaxTreeNodes) return;
         IsoNode node;
         if (!ParseRecord(cByteReader(record), reader.form, reader.clock, node)) continue;
@@ -58,7 +61,9 @@ void CollectRecords(sTreeReader& reader) {
     }
 }
 
-bool NameOrder(const IsoNode& a, const IsoNode& b) { return cIso9660::CompareNames(a.Name, b.Name) < 0; }
+bool NameOrder(const IsoNode& a, const IsoNode& b) {
+    return cIso9660::CompareNames(a.Name, b.Name) < 0;
+}
 
 }  // namespace
 
@@ -75,7 +80,8 @@ void ReadDirectoryTree(sTreeReader& reader, IsoNode& dir, unsigned depth) {
     reader.ancestors.push_back(dir.Extent);
     std::erase_if(records, [&](const IsoNode& node) {
         return node.IsDirectory() && node.Size != 0 &&
-               std::find(reader.ancestors.begin(), reader.ancestors.end(), node.Extent) != reader.ancestors.end();
+               std::find(reader.ancestors.begin(), reader.ancestors.end(), node.Extent) !=
+                   reader.ancestors.end();
     });
     if (records.empty()) {
         reader.ancestors.pop_back();

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "iso9660/NameConversion.h"
-#include "iso9660/cChildArena.h"
 #include "iso9660/RecordTime.h"
+#include "iso9660/cChildArena.h"
 #include "iso9660/cIso9660.h"
 
 // Limits that keep a hostile image from exhausting the stack or memory. Real discs stay

@@ -8,7 +8,8 @@
 class cRecordClock {
 public:
     // Years since 1900, month 1 to 12, day, hour, minute, second; -1 when not convertible.
-    int64_t ToSeconds(uint8_t years, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute, uint8_t second);
+    int64_t ToSeconds(uint8_t years, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
+                      uint8_t second);
 
 private:
     uint32_t m_hourKey = 0;  // 0: nothing remembered

@@ -30,7 +30,8 @@ int cIso9660::RemoveNode(const char* imagePath) {
 
     FreeTree(node);
     const size_t after = static_cast<size_t>(parent->Children + parent->ChildCount - (node + 1));
-    std::memmove(static_cast<void*>(node), static_cast<const void*>(node + 1), after * sizeof(IsoNode));
+    std::memmove(static_cast<void*>(node), static_cast<const void*>(node + 1),
+                 after * sizeof(IsoNode));
     --parent->ChildCount;
     if (bootShifts) --boot;
     return kDone;

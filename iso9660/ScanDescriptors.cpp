@@ -23,19 +23,22 @@ using tSector = std::array<uint8_t, kIsoSectorSize>;
 
 bool ReadSector(const platform::cFd& file, uint32_t sector, tSector& out) {
     uint32_t error = 0;
-    return platform::ReadAt(file, uint64_t{sector} * kIsoSectorSize, std::as_writable_bytes(std::span(out)), error) ==
-           out.size();
+    return platform::ReadAt(file, uint64_t{sector} * kIsoSectorSize,
+                            std::as_writable_bytes(std::span(out)), error) == out.size();
 }
 
 bool ReadVolume(const tSector& sector, enNameForm form, IsoVolumeInfo& volume) {
     const cByteReader in{std::span<const uint8_t>(sector)};
     uint16_t blockSize = 0;
     if (!in.U16Le(128, blockSize) || blockSize != kIsoSectorSize) return false;
-    struct sField { size_t offset, length; const char** target; };
+    struct sField {
+        size_t offset, length;
+        const char** target;
+    };
     const sField fields[] = {
-        {8, 32, &volume.SystemId},        {40, 32, &volume.VolumeId},
-        {190, 128, &volume.VolumeSetId},  {318, 128, &volume.PublisherId},
-        {446, 128, &volume.PreparerId},   {574, 128, &volume.ApplicationId},
+        {8, 32, &volume.SystemId},       {40, 32, &volume.VolumeId},
+        {190, 128, &volume.VolumeSetId}, {318, 128, &volume.PublisherId},
+        {446, 128, &volume.PreparerId},  {574, 128, &volume.ApplicationId},
     };
     for (const sField& field : fields) {
         std::span<const uint8_t> bytes;
@@ -47,7 +50,8 @@ bool ReadVolume(const tSector& sector, enNameForm form, IsoVolumeInfo& volume) {
     if (sector[kRootRecordOffset] > kRootRecordLength) return false;
     cByteReader root;
     cRecordClock clock;
-    return in.Sub(kRootRecordOffset, kRootRecordLength, root) && ParseRecord(root, form, clock, volume.RootRecord);
+    return in.Sub(kRootRecordOffset, kRootRecordLength, root) &&
+           ParseRecord(root, form, clock, volume.RootRecord);
 }
 
 }  // namespace
@@ -77,7 +81,9 @@ bool cIso9660::ScanDescriptors(IsoImage& image) {
                 uint32_t catalogSector = 0;
                 in.U32Le(71, catalogSector);
                 tSector catalog{};
-                if (catalogSector >= image.ImageSectors || !ReadSector(image.File, catalogSector, catalog)) return false;
+                if (catalogSector >= image.ImageSectors ||
+                    !ReadSector(image.File, catalogSector, catalog))
+                    return false;
                 static constexpr uint8_t kValidationKey[4] = {0xAA, 0x55, 0x55, 0xAA};
                 if (std::memcmp(&catalog[28], kValidationKey, 4) != 0) return false;
                 if (!image.BootNode) {

@@ -32,10 +32,13 @@ bool KeyBefore(const sSortKey<Text>& a, const sSortKey<Text>& b) {
     return a.name < b.name;
 }
 
-std::string_view NameOf(const IsoNode& node) { return node.Name ? node.Name : ""; }
+std::string_view NameOf(const IsoNode& node) {
+    return node.Name ? node.Name : "";
+}
 
 template <typename Text>
-sSortKey<Text> MakeKey(Text text, std::string_view name, uint32_t index, typename Text::value_type dot) {
+sSortKey<Text> MakeKey(Text text, std::string_view name, uint32_t index,
+                       typename Text::value_type dot) {
     sSortKey<Text> key;
     key.name = name;
     const size_t at = text.find(dot);
@@ -56,8 +59,8 @@ void SortArray(IsoImage& image, IsoNode& dir, std::vector<sSortKey<Text>>& keys,
     scratch.assign(dir.Children, dir.Children + dir.ChildCount);
     const std::less<const IsoNode*> before;
     IsoNode* boot = image.BootNode;
-    const bool bootHere = boot && !before(boot, dir.Children) &&
-                          before(boot, dir.Children + dir.ChildCount);
+    const bool bootHere =
+        boot && !before(boot, dir.Children) && before(boot, dir.Children + dir.ChildCount);
     const uint32_t bootIndex = bootHere ? static_cast<uint32_t>(boot - dir.Children) : 0;
     for (uint32_t i = 0; i < dir.ChildCount; ++i) {
         std::memcpy(static_cast<void*>(&dir.Children[i]),
@@ -73,13 +76,15 @@ void SortDirectory(IsoImage& image, IsoNode& dir, enHierarchy hierarchy,
         std::vector<sSortKey<std::string>> keys;
         keys.reserve(dir.ChildCount);
         for (uint32_t i = 0; i < dir.ChildCount; ++i)
-            keys.push_back(MakeKey(MakePrimaryName(NameOf(dir.Children[i])), NameOf(dir.Children[i]), i, '.'));
+            keys.push_back(
+                MakeKey(MakePrimaryName(NameOf(dir.Children[i])), NameOf(dir.Children[i]), i, '.'));
         SortArray(image, dir, keys, scratch);
     } else {
         std::vector<sSortKey<std::u16string>> keys;
         keys.reserve(dir.ChildCount);
         for (uint32_t i = 0; i < dir.ChildCount; ++i)
-            keys.push_back(MakeKey(Utf8ToUnits(NameOf(dir.Children[i])), NameOf(dir.Children[i]), i, u'.'));
+            keys.push_back(
+                MakeKey(Utf8ToUnits(NameOf(dir.Children[i])), NameOf(dir.Children[i]), i, u'.'));
         SortArray(image, dir, keys, scratch);
     }
     for (uint32_t i = 0; i < dir.ChildCount; ++i)

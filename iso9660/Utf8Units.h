@@ -17,15 +17,15 @@ inline uint16_t NextUtf8Unit(std::string_view text, size_t& pos) {
         return lead;
     }
     if (lead >= 0xC0 && lead <= 0xDF && isTail(pos + 1)) {
-        const uint16_t unit = static_cast<uint16_t>(((lead & 0x1Fu) << 6) | (byte(pos + 1) & 0x3Fu));
+        const uint16_t unit =
+            static_cast<uint16_t>(((lead & 0x1Fu) << 6) | (byte(pos + 1) & 0x3Fu));
         if (unit > 0x7F) {
             pos += 2;
             return unit;
         }
     } else if (lead >= 0xE0 && lead <= 0xEF && isTail(pos + 1) && isTail(pos + 2)) {
-        const uint16_t unit = static_cast<uint16_t>(((lead & 0x0Fu) << 12) |
-                                                    ((byte(pos + 1) & 0x3Fu) << 6) |
-                                                    (byte(pos + 2) & 0x3Fu));
+        const uint16_t unit = static_cast<uint16_t>(
+            ((lead & 0x0Fu) << 12) | ((byte(pos + 1) & 0x3Fu) << 6) | (byte(pos + 2) & 0x3Fu));
         if (unit > 0x7FF) {
             pos += 3;
             return unit;
@@ -39,7 +39,8 @@ inline uint16_t NextUtf8Unit(std::string_view text, size_t& pos) {
 inline std::u16string Utf8ToUnits(std::string_view text) {
     std::u16string units;
     units.reserve(text.size());
-    for (size_t pos = 0; pos < text.size();) units.push_back(static_cast<char16_t>(NextUtf8Unit(text, pos)));
+    for (size_t pos = 0; pos < text.size();)
+        units.push_back(static_cast<char16_t>(NextUtf8Unit(text, pos)));
     return units;
 }
 

@@ -43,7 +43,8 @@ bool MeasureHierarchy(IsoImage& image, IsoVolumeInfo& volume, enHierarchy hierar
 // place, then again writing the directories, then writes its path tables.
 // The directories must take exactly the sectors measured for them: any more would run
 // into the area of the next hierarchy or of the file data.
-bool WriteHierarchy(IsoImage& image, IsoVolumeInfo& volume, enHierarchy hierarchy, uint32_t plannedSectors) {
+bool WriteHierarchy(IsoImage& image, IsoVolumeInfo& volume, enHierarchy hierarchy,
+                    uint32_t plannedSectors) {
     image.Root.Extent = volume.RootRecord.Extent;
     sLayoutContext context;
     context.hierarchy = hierarchy;
@@ -88,10 +89,12 @@ bool WriteDescriptors(IsoImage& image, uint32_t options, bool joliet, bool boot,
     std::vector<std::byte> set(size_t{4} * kSectorSize);
     auto sector = [&](size_t i) { return Sector(set.data() + i * kSectorSize, kSectorSize); };
     size_t n = 0;
-    if (!EncodeVolumeDescriptor(sector(n++), FieldsOf(image.PrimaryVolume), enVolumeKind::kPrimary, ImageTime))
+    if (!EncodeVolumeDescriptor(sector(n++), FieldsOf(image.PrimaryVolume), enVolumeKind::kPrimary,
+                                ImageTime))
         return false;
     if (boot && !EncodeBootRecord(sector(n++), image.BootCatalogSector)) return false;
-    if (joliet && !EncodeVolumeDescriptor(sector(n++), FieldsOf(image.JolietVolume), enVolumeKind::kJoliet, ImageTime))
+    if (joliet && !EncodeVolumeDescriptor(sector(n++), FieldsOf(image.JolietVolume),
+                                          enVolumeKind::kJoliet, ImageTime))
         return false;
     if (!EncodeTerminator(sector(n++))) return false;
     if (!WriteExactly(image.File, SectorOffset(kFirstDescriptorSector),
@@ -115,7 +118,8 @@ bool WriteDescriptors(IsoImage& image, uint32_t options, bool joliet, bool boot,
         std::array<std::byte, 4> field{};
         cByteWriter out(field);
         out.U32Le(0, bootNode.Extent);
-        if (!WriteExactly(image.File, SectorOffset(bootNode.Extent) + kBootInfoFileSectorOffset, field))
+        if (!WriteExactly(image.File, SectorOffset(bootNode.Extent) + kBootInfoFileSectorOffset,
+                          field))
             return false;
     }
     return true;
@@ -139,7 +143,8 @@ int Rewrite(IsoImage& image, uint32_t options, const std::function<void(int)>& p
     sHierarchyPlan primaryPlan, jolietPlan;
     if (joliet && !MeasureHierarchy(image, image.JolietVolume, enHierarchy::kJoliet, jolietPlan))
         return -1;
-    if (!MeasureHierarchy(image, image.PrimaryVolume, enHierarchy::kPrimary, primaryPlan)) return -1;
+    if (!MeasureHierarchy(image, image.PrimaryVolume, enHierarchy::kPrimary, primaryPlan))
+        return -1;
 
     uint64_t free = next;
     auto placeTables = [&](IsoVolumeInfo& volume, uint32_t bytes) {
@@ -173,10 +178,13 @@ int Rewrite(IsoImage& image, uint32_t options, const std::function<void(int)>& p
     image.PrimaryVolume.VolumeSpaceSize = static_cast<uint32_t>(newSize);
     image.JolietVolume.VolumeSpaceSize = static_cast<uint32_t>(newSize);
 
-    if (!WriteHierarchy(image, image.PrimaryVolume, enHierarchy::kPrimary, primaryPlan.directorySectors)) return -1;
+    if (!WriteHierarchy(image, image.PrimaryVolume, enHierarchy::kPrimary,
+                        primaryPlan.directorySectors))
+        return -1;
     if (progress) progress(98);
     if (joliet && !(SortTree(image, enHierarchy::kJoliet) &&
-                    WriteHierarchy(image, image.JolietVolume, enHierarchy::kJoliet, jolietPlan.directorySectors)))
+                    WriteHierarchy(image, image.JolietVolume, enHierarchy::kJoliet,
+                                   jolietPlan.directorySectors)))
         return -1;
     if (progress) progress(99);
 
@@ -207,6 +215,6 @@ int RewriteImage(IsoImage& image, uint32_t options, const std::function<void(int
 int cIso9660::WriteImage() {
     if (!m_image) return kFailed;
     m_movedSectors = 0;
-    return iso9660::RewriteImage(*m_image, m_options, [this](int percent) { ReportProgress(percent); },
-                                 &m_movedSectors);
+    return iso9660::RewriteImage(
+        *m_image, m_options, [this](int percent) { ReportProgress(percent); }, &m_movedSectors);
 }

@@ -2,6 +2,10 @@
 
 int64_t ImageTime = 0;
 
-cIso9660::~cIso9660() { CloseImage(); }
+cIso9660::~cIso9660() {
+    CloseImage();
+}
 
-int cIso9660::ReportProgress(int) { return 0; }
+int cIso9660::ReportProgress(int) {
+    return 0;
+}

@@ -59,18 +59,18 @@ struct IsoImage {
     static constexpr uint32_t hasBootRecord = 2;  // an El Torito boot record was read
 
     uint32_t Flags = 0;
-    platform::cFd File;               // read-write (read-only with cIso9660::OpenReadOnly)
+    platform::cFd File;  // read-write (read-only with cIso9660::OpenReadOnly)
     const char* Path = nullptr;
     uint32_t PrimarySector = 0;
     uint32_t JolietSector = 0;
-    uint32_t ImageSectors = 0;        // file length / 2048 when opened
+    uint32_t ImageSectors = 0;  // file length / 2048 when opened
     uint32_t BootCatalogSector = 0;
-    IsoNode* BootNode = nullptr;      // a tree node, or a detached node (null name) owned here
-    uint32_t DataStartSector = 0;     // first sector of file data in the image being written
-    uint32_t BootLoadSize = 0;        // catalog sector count × 512 when the boot image is in the tree
+    IsoNode* BootNode = nullptr;   // a tree node, or a detached node (null name) owned here
+    uint32_t DataStartSector = 0;  // first sector of file data in the image being written
+    uint32_t BootLoadSize = 0;     // catalog sector count × 512 when the boot image is in the tree
     IsoVolumeInfo PrimaryVolume;
     IsoVolumeInfo JolietVolume;
-    IsoNode Root;                     // the working tree
+    IsoNode Root;                       // the working tree
     cChildArena* ChildArena = nullptr;  // blocks holding the children arrays as read
 };
 

@@ -18,22 +18,23 @@ constexpr size_t kChunk = 4u << 20;
 
 uint32_t CopyContents(const cFd& in, const cFd& out, uint64_t total, CopyProgressFn progress,
                       void* context) {
-    if (progress && !progress(context, enCopyEvent::kStarted, total, 0)) return win32::kRequestAborted;
+    if (progress && !progress(context, enCopyEvent::kStarted, total, 0))
+        return win32::kRequestAborted;
     off_t done = 0;
     off_t flushedTo = 0;
     for (;;) {
         uint32_t error = 0;
-        const auto n = static_cast<off_t>(
-            CopyRange(in, static_cast<uint64_t>(done), out, static_cast<uint64_t>(done), kChunk, error));
+        const auto n = static_cast<off_t>(CopyRange(in, static_cast<uint64_t>(done), out,
+                                                    static_cast<uint64_t>(done), kChunk, error));
         if (error != 0) return error;
         if (n == 0) break;
         // Start writing this chunk back and wait for the one before it: one chunk is in
         // flight, and progress never runs ahead of the device by more than that.
         ::sync_file_range(out.Get(), done, n, SYNC_FILE_RANGE_WRITE);
         if (done > flushedTo)
-            ::sync_file_range(out.Get(), flushedTo, done - flushedTo,
-                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                                  SYNC_FILE_RANGE_WAIT_AFTER);
+            ::sync_file_range(
+                out.Get(), flushedTo, done - flushedTo,
+                SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
         flushedTo = done;
         done += n;
         if (progress &&
@@ -71,7 +72,8 @@ uint32_t CopyFile(const std::string& source, const std::string& destination, boo
     cFd out(::open(destination.c_str(), flags, 0644));
     if (!out) return ErrnoToWin32(errno);
 
-    const uint32_t error = CopyContents(in, out, static_cast<uint64_t>(st.st_size), progress, context);
+    const uint32_t error =
+        CopyContents(in, out, static_cast<uint64_t>(st.st_size), progress, context);
     if (error != 0) {
         out.Reset();
         ::unlink(destination.c_str());

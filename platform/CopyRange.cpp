@@ -14,8 +14,8 @@ namespace {
 
 constexpr size_t kChunk = 1u << 20;
 
-uint64_t CopyThroughBuffer(const cFd& in, uint64_t inOffset, const cFd& out, uint64_t outOffset, uint64_t length,
-                           uint32_t& error) {
+uint64_t CopyThroughBuffer(const cFd& in, uint64_t inOffset, const cFd& out, uint64_t outOffset,
+                           uint64_t length, uint32_t& error) {
     std::unique_ptr<std::byte[]> buffer(new (std::nothrow) std::byte[kChunk]);
     if (!buffer) {
         error = ErrnoToWin32(ENOMEM);
@@ -26,7 +26,8 @@ uint64_t CopyThroughBuffer(const cFd& in, uint64_t inOffset, const cFd& out, uin
         const size_t want = length - done < kChunk ? static_cast<size_t>(length - done) : kChunk;
         const size_t got = ReadAt(in, inOffset + done, std::span(buffer.get(), want), error);
         if (got > 0) {
-            const size_t put = WriteAt(out, outOffset + done, std::span<const std::byte>(buffer.get(), got), error);
+            const size_t put = WriteAt(out, outOffset + done,
+                                       std::span<const std::byte>(buffer.get(), got), error);
             done += put;
             if (put < got) return done;
         }
@@ -37,8 +38,8 @@ uint64_t CopyThroughBuffer(const cFd& in, uint64_t inOffset, const cFd& out, uin
 
 }  // namespace
 
-uint64_t CopyRange(const cFd& in, uint64_t inOffset, const cFd& out, uint64_t outOffset, uint64_t length,
-                   uint32_t& error) {
+uint64_t CopyRange(const cFd& in, uint64_t inOffset, const cFd& out, uint64_t outOffset,
+                   uint64_t length, uint32_t& error) {
     error = 0;
     uint64_t done = 0;
     while (done < length) {
@@ -53,9 +54,10 @@ uint64_t CopyRange(const cFd& in, uint64_t inOffset, const cFd& out, uint64_t ou
         }
         if (n == 0) return done;  // the source ended
         if (errno == EINTR) continue;
-        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF ||
-            errno == ETXTBSY || errno == EPERM) {
-            return done + CopyThroughBuffer(in, inOffset + done, out, outOffset + done, length - done, error);
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+            errno == EBADF || errno == ETXTBSY || errno == EPERM) {
+            return done + CopyThroughBuffer(in, inOffset + done, out, outOffset + done,
+                                            length - done, error);
         }
         error = ErrnoToWin32(errno);
         return done;

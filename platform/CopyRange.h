@@ -8,7 +8,7 @@ namespace platform {
 // Copies length bytes from in at inOffset to out at outOffset, inside the kernel when it
 // can (copy_file_range), else through a 1 MiB buffer. Returns the bytes copied; fewer
 // than asked means the source ended (error 0) or a failure (error set, Win32-style).
-uint64_t CopyRange(const cFd& in, uint64_t inOffset, const cFd& out, uint64_t outOffset, uint64_t length,
-                   uint32_t& error);
+uint64_t CopyRange(const cFd& in, uint64_t inOffset, const cFd& out, uint64_t outOffset,
+                   uint64_t length, uint32_t& error);
 
 }  // namespace platform

@@ -11,7 +11,9 @@ constexpr size_t kHugePage = 2u << 20;
 
 // The length actually kept: whole huge pages, so that both ends of the mapping lie on
 // page boundaries and every byte of it can be unmapped again.
-size_t KeptLength(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
+size_t KeptLength(size_t bytes) {
+    return (bytes + kHugePage - 1) & ~(kHugePage - 1);
+}
 
 }  // namespace
 

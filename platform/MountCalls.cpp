@@ -39,7 +39,8 @@ bool NodeIsDevice(const std::string& path, uint32_t major, uint32_t minor, bool 
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return false;
     if (S_ISREG(info.st_mode)) return allowFile;
-    return S_ISBLK(info.st_mode) && ::major(info.st_rdev) == major && ::minor(info.st_rdev) == minor;
+    return S_ISBLK(info.st_mode) && ::major(info.st_rdev) == major &&
+           ::minor(info.st_rdev) == minor;
 }
 
 uint32_t FlushFileSystemOf(const std::string& path) {

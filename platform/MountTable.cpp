@@ -37,7 +37,10 @@ std::string DecodeOctalEscapes(std::string_view text) {
             bool octal = true;
             for (size_t k = 1; k <= 3; ++k) {
                 char c = text[i + k];
-                if (c < '0' || c > '7') { octal = false; break; }
+                if (c < '0' || c > '7') {
+                    octal = false;
+                    break;
+                }
                 value = value * 8 + static_cast<unsigned>(c - '0');
             }
             if (octal && value < 256) {
@@ -82,7 +85,8 @@ std::vector<sMountEntry> ParseMountInfo(std::string_view text) {
         entry.mountPoint = DecodeOctalEscapes(fields[4]);
         entry.fsType = DecodeOctalEscapes(fields[separator + 1]);
         if (separator + 2 < fields.size()) entry.source = DecodeOctalEscapes(fields[separator + 2]);
-        if (separator + 3 < fields.size()) entry.superOptions = DecodeOctalEscapes(fields[separator + 3]);
+        if (separator + 3 < fields.size())
+            entry.superOptions = DecodeOctalEscapes(fields[separator + 3]);
         entries.push_back(std::move(entry));
     }
     return entries;

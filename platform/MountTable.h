@@ -8,7 +8,7 @@
 namespace platform {
 
 struct sMountEntry {
-    uint32_t major = 0;        // device number of the mounted file system
+    uint32_t major = 0;  // device number of the mounted file system
     uint32_t minor = 0;
     std::string root;          // the folder of the file system that is mounted ("/" for all of it)
     std::string mountPoint;    // escapes decoded: "/media/my stick"
@@ -28,8 +28,8 @@ const sMountEntry* MountOnTop(const std::vector<sMountEntry>& entries, std::stri
 bool ReadMountTable(std::vector<sMountEntry>& entries, uint32_t& error);
 
 struct sSwapArea {
-    std::string path;          // as listed: "/dev/sda2", "/swapfile"
-    bool isFile = false;       // a swap file rather than a device
+    std::string path;     // as listed: "/dev/sda2", "/swapfile"
+    bool isFile = false;  // a swap file rather than a device
 };
 
 // QUOVANE_SWAPS when set and not empty, else /proc/swaps.

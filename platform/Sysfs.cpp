@@ -13,7 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Absolute(const std::string& relPath) { return fs::path(SysfsRoot()) / relPath; }
+fs::path Absolute(const std::string& relPath) {
+    return fs::path(SysfsRoot()) / relPath;
+}
 
 }  // namespace
 

@@ -16,10 +16,18 @@ std::string FromEnv(const char* name, const char* fallback) {
 
 }  // namespace
 
-std::string SysfsRoot() { return std::string(WithoutTrailingSlash(FromEnv("QUOVANE_SYSFS", "/sys"))); }
-std::string MountInfoPath() { return FromEnv("QUOVANE_MOUNTINFO", "/proc/self/mountinfo"); }
-std::string DevDirectory() { return std::string(WithoutTrailingSlash(FromEnv("QUOVANE_DEV", "/dev"))); }
-std::string TempDirectory() { return std::string(WithoutTrailingSlash(FromEnv("TMPDIR", "/tmp"))); }
+std::string SysfsRoot() {
+    return std::string(WithoutTrailingSlash(FromEnv("QUOVANE_SYSFS", "/sys")));
+}
+std::string MountInfoPath() {
+    return FromEnv("QUOVANE_MOUNTINFO", "/proc/self/mountinfo");
+}
+std::string DevDirectory() {
+    return std::string(WithoutTrailingSlash(FromEnv("QUOVANE_DEV", "/dev")));
+}
+std::string TempDirectory() {
+    return std::string(WithoutTrailingSlash(FromEnv("TMPDIR", "/tmp")));
+}
 
 std::string ProductDirectory() {
     if (const char* value = std::getenv("QUOVANE_PRODUCT_DIR"); value && *value)

@@ -6,10 +6,11 @@
 // it is set and not empty, else from the system's own location.
 namespace platform {
 
-std::string SysfsRoot();        // QUOVANE_SYSFS, else /sys
-std::string MountInfoPath();    // QUOVANE_MOUNTINFO, else /proc/self/mountinfo
-std::string DevDirectory();     // QUOVANE_DEV, else /dev
-std::string TempDirectory();    // TMPDIR, else /tmp
-std::string ProductDirectory(); // QUOVANE_PRODUCT_DIR, else the executable's folder; no trailing "/"
+std::string SysfsRoot();      // QUOVANE_SYSFS, else /sys
+std::string MountInfoPath();  // QUOVANE_MOUNTINFO, else /proc/self/mountinfo
+std::string DevDirectory();   // QUOVANE_DEV, else /dev
+std::string TempDirectory();  // TMPDIR, else /tmp
+std::string
+ProductDirectory();  // QUOVANE_PRODUCT_DIR, else the executable's folder; no trailing "/"
 
 }  // namespace platform

@@ -37,8 +37,9 @@ bool VolumeIsOnDisk(const std::string& root, uint32_t diskNumber) {
     std::string device;
     if (mount->major != 0) {
         // A device that is gone has no entry here, even while its mount lingers.
-        if (!ResolveSysfsPath("dev/block/" + std::to_string(mount->major) + ":" + std::to_string(mount->minor),
-                              device))
+        if (!ResolveSysfsPath(
+                "dev/block/" + std::to_string(mount->major) + ":" + std::to_string(mount->minor),
+                device))
             return false;
     } else {
         // File systems that report a device number of their own (btrfs) name their

@@ -18,7 +18,8 @@ namespace {
 
 bool IsExecutableFile(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
 }
 
 // Resolved before fork, because the child may only make async-signal-safe calls.
@@ -83,7 +84,8 @@ uint32_t cChildProcess::Start(const std::string& program, const std::vector<std:
     if (uint32_t error = ResolveProgram(program, path); error != 0) return error;
     if (!workingDir.empty()) {
         struct stat st {};
-        if (::stat(workingDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return win32::kPathNotFound;
+        if (::stat(workingDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return win32::kPathNotFound;
     }
 
     std::vector<std::string> storage;
@@ -99,7 +101,8 @@ uint32_t cChildProcess::Start(const std::string& program, const std::vector<std:
     int releasePipe[2] = {-1, -1};
     // A socket rather than a pipe, so that releasing a child that died meanwhile gives
     // an error instead of SIGPIPE.
-    if (mode == enStart::kSuspended && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, releasePipe) != 0) {
+    if (mode == enStart::kSuspended &&
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, releasePipe) != 0) {
         const int error = errno;
         ::close(execPipe[0]);
         ::close(execPipe[1]);

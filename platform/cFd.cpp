@@ -18,7 +18,9 @@ cFd& cFd::operator=(cFd&& other) noexcept {
     return *this;
 }
 
-cFd::~cFd() { Reset(); }
+cFd::~cFd() {
+    Reset();
+}
 
 int cFd::Release() {
     int fd = m_fd;
@@ -34,10 +36,18 @@ void cFd::Reset() {
 cFd OpenFile(const std::string& path, enOpenMode mode, uint32_t& error) {
     int flags = O_CLOEXEC;
     switch (mode) {
-        case enOpenMode::kRead: flags |= O_RDONLY; break;
-        case enOpenMode::kReadWrite: flags |= O_RDWR; break;
-        case enOpenMode::kCreateExclusive: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
-        case enOpenMode::kCreateTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+        case enOpenMode::kRead:
+            flags |= O_RDONLY;
+            break;
+        case enOpenMode::kReadWrite:
+            flags |= O_RDWR;
+            break;
+        case enOpenMode::kCreateExclusive:
+            flags |= O_WRONLY | O_CREAT | O_EXCL;
+            break;
+        case enOpenMode::kCreateTruncate:
+            flags |= O_WRONLY | O_CREAT | O_TRUNC;
+            break;
     }
     int fd = ::open(path.c_str(), flags, 0644);
     error = fd < 0 ? ErrnoToWin32(errno) : 0;

@@ -17,17 +17,27 @@ constexpr cBrisoltDiskMgrImpl::ActionRow kActionTable[] = {
 
 }  // namespace
 
-std::span<const cBrisoltDiskMgrImpl::ActionRow> cBrisoltDiskMgrImpl::ActionTable() { return kActionTable; }
+std::span<const cBrisoltDiskMgrImpl::ActionRow> cBrisoltDiskMgrImpl::ActionTable() {
+    return kActionTable;
+}
 
 const char* cBrisoltDiskMgrImpl::ActionText(enAction action) {
     switch (action) {
-        case actExtractFile: return "Extracting file";
-        case actExtractDir: return "Extracting dir";
-        case actCreateFile: return "Creating file";
-        case actRemoveFile: return "Removing file";
-        case actRemoveDir: return "Removing dir";
-        case actCopyFromProduct: return "Copying file from product";
-        case actPatchRootHd: return "Patching root hd";
-        default: return "";
+        case actExtractFile:
+            return "Extracting file";
+        case actExtractDir:
+            return "Extracting dir";
+        case actCreateFile:
+            return "Creating file";
+        case actRemoveFile:
+            return "Removing file";
+        case actRemoveDir:
+            return "Removing dir";
+        case actCopyFromProduct:
+            return "Copying file from product";
+        case actPatchRootHd:
+            return "Patching root hd";
+        default:
+            return "";
     }
 }

@@ -10,8 +10,8 @@ namespace {
 constexpr uint32_t kFormatNoPartition = 4;
 }  // namespace
 
-uint32_t cBrisoltDiskMgrImpl::CheckAndFormatDrive(iBrisoltDiskMgr::UIProxy* proxy, const cStringObj& rootPath,
-                                                  int32_t* detailCode) {
+uint32_t cBrisoltDiskMgrImpl::CheckAndFormatDrive(iBrisoltDiskMgr::UIProxy* proxy,
+                                                  const cStringObj& rootPath, int32_t* detailCode) {
     std::string fileSystem;
     if (platform::VolumeFileSystemName(rootPath, fileSystem) == 0 &&
         fileSystem.find("NTFS") == std::string::npos) {
@@ -31,7 +31,8 @@ uint32_t cBrisoltDiskMgrImpl::CheckAndFormatDrive(iBrisoltDiskMgr::UIProxy* prox
     cStringObj productDirectory;
     GetProductDirectory(productDirectory);
     const cStringObj program = PathJoin(productDirectory, "quovane-format");
-    const uint32_t r = run(program, cVector<cStringObj>{rootPath}, nullptr, &exitCode, kHookWait | kHookNoWindow);
+    const uint32_t r =
+        run(program, cVector<cStringObj>{rootPath}, nullptr, &exitCode, kHookWait | kHookNoWindow);
     if (IsFailure(r) || exitCode != 0) {
         Trace("CheckAndFormatDrive: format failed", exitCode);
         Trace("CheckAndFormatDrive: run result", r);

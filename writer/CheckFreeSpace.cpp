@@ -7,7 +7,8 @@ namespace {
 constexpr uint64_t kFreeSpaceMargin = 1054993;
 }  // namespace
 
-uint32_t cBrisoltDiskMgrImpl::CheckFreeSpace(iBrisoltDiskMgr::UIProxy* proxy, const cStringObj& imageFile,
+uint32_t cBrisoltDiskMgrImpl::CheckFreeSpace(iBrisoltDiskMgr::UIProxy* proxy,
+                                             const cStringObj& imageFile,
                                              const cStringObj& rootPath) {
     for (;;) {
         uint64_t size = 0;

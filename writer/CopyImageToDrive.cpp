@@ -11,8 +11,10 @@ constexpr uint32_t kChosenImageEnd = 95;
 }  // namespace
 
 uint32_t cBrisoltDiskMgrImpl::CopyImageToDrive(uint8_t* cancelFlag, CreatedItems& createdItems,
-                                               const cStringObj& imageFile, const cStringObj& tempImage,
-                                               const cStringObj& rootPath, iBrisoltDiskMgr::UIProxy* proxy) {
+                                               const cStringObj& imageFile,
+                                               const cStringObj& tempImage,
+                                               const cStringObj& rootPath,
+                                               iBrisoltDiskMgr::UIProxy* proxy) {
     // The folder "brisolt" exists already: the extraction of its help folder made it.
     ProgressRange range{proxy, 0, kSliceStart, cancelFlag};
     cStringObj destination = PathJoin(rootPath, kRebuiltImageName);

@@ -13,7 +13,8 @@ namespace {
 // Called by the copy before its first byte and after each chunk: a set stop byte
 // cancels the copy (which then removes its partial destination); a chunk moves the
 // bar within the range's slice.
-bool CopyProgressRoutine(void* context, platform::enCopyEvent event, uint64_t total, uint64_t done) {
+bool CopyProgressRoutine(void* context, platform::enCopyEvent event, uint64_t total,
+                         uint64_t done) {
     auto* range = static_cast<ProgressRange*>(context);
     if (!range) return true;
     if (StopRequested(range->stop)) return false;
@@ -24,8 +25,9 @@ bool CopyProgressRoutine(void* context, platform::enCopyEvent event, uint64_t to
         const uint64_t counted = std::min(done, total);
         uint32_t value = range->lower;
         if (total != 0)
-            value += static_cast<uint32_t>(static_cast<double>(range->upper - range->lower) *
-                                           static_cast<double>(counted) / static_cast<double>(total));
+            value +=
+                static_cast<uint32_t>(static_cast<double>(range->upper - range->lower) *
+                                      static_cast<double>(counted) / static_cast<double>(total));
         range->proxy->OnProgress(static_cast<int32_t>(value));
     }
     return true;
@@ -40,19 +42,23 @@ cStringObj ParentOf(const cStringObj& path) {
 
 }  // namespace
 
-uint32_t cBrisoltDiskMgrImpl::CopyWithProgress(uint32_t target, ProgressRange& range, const cStringObj& source,
+uint32_t cBrisoltDiskMgrImpl::CopyWithProgress(uint32_t target, ProgressRange& range,
+                                               const cStringObj& source,
                                                const cStringObj& destination, bool overwrite) {
     // A target inside the current slice would make the next slice run backwards.
-    if (target < range.lower || target < range.upper || destination.size() < 3) return kResultInvalidArgument;
+    if (target < range.lower || target < range.upper || destination.size() < 3)
+        return kResultInvalidArgument;
     range.lower = range.upper;
     range.upper = target;
 
     for (;;) {
-        const uint32_t e = MapWin32Error(platform::CopyFile(source, destination, overwrite, &CopyProgressRoutine, &range));
+        const uint32_t e = MapWin32Error(
+            platform::CopyFile(source, destination, overwrite, &CopyProgressRoutine, &range));
         if (e == kResultOk) return kResultOk;
         if (e == kResultExists) {
             if (overwrite || !range.proxy) return e;
-            if (range.proxy->AskOverwrite(ToNarrow(destination)) != iBrisoltDiskMgr::kAnswerYes) return e;
+            if (range.proxy->AskOverwrite(ToNarrow(destination)) != iBrisoltDiskMgr::kAnswerYes)
+                return e;
             overwrite = true;
             continue;
         }
@@ -62,7 +68,8 @@ uint32_t cBrisoltDiskMgrImpl::CopyWithProgress(uint32_t target, ProgressRange& r
             uint64_t available = 0;
             if (platform::FreeSpace(ParentOf(destination), available) != 0) return kResultGeneral;
             if (!range.proxy) return kResultCancelled;
-            if (range.proxy->AskFreeSpace(size, available) != iBrisoltDiskMgr::kAnswerOk) return kResultCancelled;
+            if (range.proxy->AskFreeSpace(size, available) != iBrisoltDiskMgr::kAnswerOk)
+                return kResultCancelled;
             continue;
         }
         return e;

@@ -19,9 +19,10 @@ constexpr uint32_t kTempCopyEnd = 7;
 constexpr uint32_t kLastDiskNumber = 99;
 }  // namespace
 
-uint32_t cBrisoltDiskMgrImpl::CreateUsbDisk(const cStringObj& imageFile, const cStringObj& targetRoot,
-                                            uint32_t diskNumber, iBrisoltDiskMgr::UIProxy* proxy,
-                                            int32_t* detailCode, uint8_t* cancelFlag) {
+uint32_t cBrisoltDiskMgrImpl::CreateUsbDisk(const cStringObj& imageFile,
+                                            const cStringObj& targetRoot, uint32_t diskNumber,
+                                            iBrisoltDiskMgr::UIProxy* proxy, int32_t* detailCode,
+                                            uint8_t* cancelFlag) {
     if (StopRequested(cancelFlag)) return kResultCancelled;
     uint32_t r = CheckAndFormatDrive(proxy, targetRoot, detailCode);
     Trace("CheckAndFormatDrive", r);
@@ -115,9 +116,14 @@ void cBrisoltDiskMgrImpl::RollBack(const cStringObj& tempImage, const CreatedIte
     for (auto it = createdItems.rbegin(); it != createdItems.rend(); ++it) {
         switch (it->second) {
             case actExtractFile:
-            case actCopyFromProduct: hooks.HookDeleteFile(it->first, 0); break;
-            case actExtractDir: hooks.HookRemoveDir(it->first); break;
-            default: break;
+            case actCopyFromProduct:
+                hooks.HookDeleteFile(it->first, 0);
+                break;
+            case actExtractDir:
+                hooks.HookRemoveDir(it->first);
+                break;
+            default:
+                break;
         }
     }
     if (!tempImage.empty()) hooks.HookDeleteFile(tempImage, 0);

@@ -6,9 +6,13 @@ namespace {
 sHookTable g_hooks;
 }  // namespace
 
-const sHookTable& Hooks() { return g_hooks; }
+const sHookTable& Hooks() {
+    return g_hooks;
+}
 
-void InstallHooks(const sHookTable& table) { g_hooks = table; }
+void InstallHooks(const sHookTable& table) {
+    g_hooks = table;
+}
 
 sHookTable SystemHookTable() {
     sHookTable table;

@@ -18,15 +18,19 @@ inline constexpr uint32_t kHookWait = 1;
 inline constexpr uint32_t kHookNoWindow = 2;
 
 using HookMakeDirsFn = uint32_t (*)(const cStringObj& path);
-using HookCopyFileFn = uint32_t (*)(const cStringObj& source, const cStringObj& destination, uint32_t flags);
+using HookCopyFileFn = uint32_t (*)(const cStringObj& source, const cStringObj& destination,
+                                    uint32_t flags);
 using HookDeleteFileFn = uint32_t (*)(const cStringObj& path, uint32_t flags);
 using HookTempFileFn = uint32_t (*)(cStringObj& path);
 using HookRemoveDirFn = uint32_t (*)(const cStringObj& path);
-using HookMoveFileFn = uint32_t (*)(const cStringObj& source, const cStringObj& destination, uint32_t flags);
+using HookMoveFileFn = uint32_t (*)(const cStringObj& source, const cStringObj& destination,
+                                    uint32_t flags);
 // program: a path (or a name looked up on PATH); arguments: argv after the program
 // name, passed as they are, never through a shell; workingDir null or empty: the caller's.
-using HookRunProcessFn = uint32_t (*)(const cStringObj& program, const cVector<cStringObj>& arguments,
-                                      const cStringObj* workingDir, uint32_t* exitCode, uint32_t flags);
+using HookRunProcessFn = uint32_t (*)(const cStringObj& program,
+                                      const cVector<cStringObj>& arguments,
+                                      const cStringObj* workingDir, uint32_t* exitCode,
+                                      uint32_t flags);
 
 struct sHookTable {
     HookMakeDirsFn HookMakeDirs = nullptr;

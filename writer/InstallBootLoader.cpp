@@ -5,7 +5,8 @@
 #include "writer/Trace.h"
 #include "writer/cBrisoltDiskMgrImpl.h"
 
-uint32_t cBrisoltDiskMgrImpl::InstallBootLoader(const cStringObj& rootPath, iBrisoltDiskMgr::UIProxy* proxy) {
+uint32_t cBrisoltDiskMgrImpl::InstallBootLoader(const cStringObj& rootPath,
+                                                iBrisoltDiskMgr::UIProxy* proxy) {
     cStringObj productDirectory;
     GetProductDirectory(productDirectory);
     const cStringObj program = PathJoin(productDirectory, "quovane-syslinux");
@@ -15,8 +16,8 @@ uint32_t cBrisoltDiskMgrImpl::InstallBootLoader(const cStringObj& rootPath, iBri
     // Started held, so that the user interface can see the installer before it may
     // run; a child still held when `installer` ends is killed and reaped, never run.
     platform::cChildProcess installer;
-    const uint32_t error =
-        installer.Start(program, arguments, productDirectory, platform::cChildProcess::enStart::kSuspended);
+    const uint32_t error = installer.Start(program, arguments, productDirectory,
+                                           platform::cChildProcess::enStart::kSuspended);
     Trace("InstallBootLoader: start", error);
     if (error != 0) return MapWin32Error(error);
     Trace("InstallBootLoader: process", installer.Pid());
@@ -26,7 +27,8 @@ uint32_t cBrisoltDiskMgrImpl::InstallBootLoader(const cStringObj& rootPath, iBri
         Trace("InstallBootLoader: installer not let run");
         return kResultOk;
     }
-    if (const uint32_t released = installer.Release(); released != 0) return MapWin32Error(released);
+    if (const uint32_t released = installer.Release(); released != 0)
+        return MapWin32Error(released);
     uint32_t exitCode = 0xFFFFFFFF;
     if (const uint32_t waited = installer.Wait(exitCode); waited != 0) return MapWin32Error(waited);
     Trace("InstallBootLoader: exit code", exitCode);

@@ -25,7 +25,8 @@ public:
         const size_t tailStart = destination.size() - tailLength;
         cStringObj renamed = destination.substr(0, tailStart);
         cStringObj tail = destination.substr(tailStart);
-        for (size_t at = tail.find("livecd"); at != cStringObj::npos; at = tail.find("livecd", at + 7))
+        for (size_t at = tail.find("livecd"); at != cStringObj::npos;
+             at = tail.find("livecd", at + 7))
             tail.replace(at, 6, "liveusb");
         return Exists(renamed + tail, done);
     }

@@ -25,14 +25,16 @@ uint32_t PatchRootHdFile(const cStringObj& path) {
     const platform::cFd file = platform::OpenFile(path, platform::enOpenMode::kReadWrite, error);
     if (!file) return kResultGeneral;
     uint64_t length = 0;
-    if (!platform::FileSizeOf(file, length) || length == 0 || length > kLargestPatchFile) return kResultBadPatchFile;
+    if (!platform::FileSizeOf(file, length) || length == 0 || length > kLargestPatchFile)
+        return kResultBadPatchFile;
 
     std::string text(static_cast<size_t>(length), '\0');
     if (platform::ReadAt(file, 0, std::as_writable_bytes(std::span(text)), error) != text.size())
         return kResultBadPatchFile;
     // Every byte goes back, a NUL inside the file included: only the match changes.
     if (!ReplaceRootHd(text)) return kResultOk;
-    if (platform::WriteAt(file, 0, std::as_bytes(std::span(text)), error) != text.size()) return kResultRebuildFailed;
+    if (platform::WriteAt(file, 0, std::as_bytes(std::span(text)), error) != text.size())
+        return kResultRebuildFailed;
     if (!platform::Truncate(file, text.size(), error)) return kResultRebuildFailed;
     return kResultOk;
 }

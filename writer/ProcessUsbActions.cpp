@@ -3,7 +3,8 @@
 #include "writer/Trace.h"
 #include "writer/cBrisoltDiskMgrImpl.h"
 
-uint32_t cBrisoltDiskMgrImpl::ProcessUsbActions(const cStringObj& targetRoot, IProcessUsbTool& tool) {
+uint32_t cBrisoltDiskMgrImpl::ProcessUsbActions(const cStringObj& targetRoot,
+                                                IProcessUsbTool& tool) {
     return ProcessUsbActions(targetRoot, tool, ActionTable());
 }
 
@@ -20,10 +21,16 @@ uint32_t cBrisoltDiskMgrImpl::ProcessUsbActions(const cStringObj& targetRoot, IP
         if (row.action == actEnd || !row.name) break;
         bool done = false;
         switch (row.action) {
-            case actExtractFile: r = tool.OnExtractFile(row, PathJoin(targetRoot, row.name), done); break;
-            case actExtractDir: r = tool.OnExtractDir(row, PathJoin(targetRoot, row.name), done); break;
+            case actExtractFile:
+                r = tool.OnExtractFile(row, PathJoin(targetRoot, row.name), done);
+                break;
+            case actExtractDir:
+                r = tool.OnExtractDir(row, PathJoin(targetRoot, row.name), done);
+                break;
             case actRemoveFile:
-            case actRemoveDir: done = true; break;
+            case actRemoveDir:
+                done = true;
+                break;
             case actCopyFromProduct: {
                 const cStringObj source = PathJoin(productDir, row.name);
                 cStringObj destination = targetRoot;
@@ -32,8 +39,11 @@ uint32_t cBrisoltDiskMgrImpl::ProcessUsbActions(const cStringObj& targetRoot, IP
                 r = tool.OnCopyFromProduct(row, source, destination, done);
                 break;
             }
-            case actPatchRootHd: r = tool.OnPatchRootHd(row, done); break;
-            default: break;  // no handler: the row is not done
+            case actPatchRootHd:
+                r = tool.OnPatchRootHd(row, done);
+                break;
+            default:
+                break;  // no handler: the row is not done
         }
         if (!done || IsFailure(r)) Trace(ActionText(row.action), row.name, r);
         if (IsFailure(r)) break;

@@ -18,7 +18,8 @@ void ReportRebuildProgress(void* context, uint32_t percent) {
     const auto* slice = static_cast<const ProgressRange*>(context);
     if (!slice || !slice->proxy) return;
     const double span = static_cast<double>(slice->upper - slice->lower);
-    const auto offset = static_cast<uint32_t>(std::floor(span * static_cast<double>(percent) / 100.0));
+    const auto offset =
+        static_cast<uint32_t>(std::floor(span * static_cast<double>(percent) / 100.0));
     slice->proxy->OnProgress(static_cast<int32_t>(slice->lower + offset));
 }
 
@@ -31,7 +32,8 @@ ProcessUsbToolCopy::ProcessUsbToolCopy(const cStringObj& imageCopy, iBrisoltDisk
       m_createdItems(createdItems),
       m_stop(stopFlag),
       m_rebuildSlice{proxy, kRebuildLower, kRebuildUpper, stopFlag},
-      m_engine(cIso9660::PatchBootInfoTable | cIso9660::PadImageTail, &ReportRebuildProgress, &m_rebuildSlice) {
+      m_engine(cIso9660::PatchBootInfoTable | cIso9660::PadImageTail, &ReportRebuildProgress,
+               &m_rebuildSlice) {
     ImageTime = static_cast<int64_t>(std::time(nullptr));
 }
 
@@ -40,8 +42,11 @@ uint32_t ProcessUsbToolCopy::OnActionDone(const ActionRow& row) {
         case cBrisoltDiskMgrImpl::actExtractFile:
         case cBrisoltDiskMgrImpl::actExtractDir:
         case cBrisoltDiskMgrImpl::actRemoveFile:
-        case cBrisoltDiskMgrImpl::actRemoveDir: m_engine.RemoveNode(row.name); break;
-        default: break;
+        case cBrisoltDiskMgrImpl::actRemoveDir:
+            m_engine.RemoveNode(row.name);
+            break;
+        default:
+            break;
     }
     return kResultOk;
 }
@@ -70,7 +75,8 @@ uint32_t ProcessUsbToolCopy::MakeParentDirectory(const cStringObj& destination) 
 
 IsoNode* ProcessUsbToolCopy::FindInImage(const char* imagePath) {
     IsoImage* image = m_engine.Image();
-    return image ? m_engine.FindNode(&image->Root, imagePath, nullptr, cIso9660::kWholePath) : nullptr;
+    return image ? m_engine.FindNode(&image->Root, imagePath, nullptr, cIso9660::kWholePath)
+                 : nullptr;
 }
 
 bool ProcessUsbToolCopy::MayOverwrite(const cStringObj& destination) {
@@ -93,12 +99,14 @@ uint32_t ProcessUsbToolCopy::OnCopyFromProduct(const ActionRow& row, const cStri
     return e;
 }
 
-uint32_t ProcessUsbToolCopy::OnExtractFile(const ActionRow& row, const cStringObj& destination, bool& done) {
+uint32_t ProcessUsbToolCopy::OnExtractFile(const ActionRow& row, const cStringObj& destination,
+                                           bool& done) {
     uint32_t r = MakeParentDirectory(destination);
     if (IsFailure(r)) return r;
     r = kResultOk;
     const IsoNode* node = FindInImage(row.name);
-    int e = node ? m_engine.ExtractNode(ToNarrow(destination).c_str(), node, false) : cIso9660::kFailed;
+    int e =
+        node ? m_engine.ExtractNode(ToNarrow(destination).c_str(), node, false) : cIso9660::kFailed;
     done = e == cIso9660::kDone;
     if (e == cIso9660::kExists) {
         if (MayOverwrite(destination)) {
@@ -116,20 +124,24 @@ uint32_t ProcessUsbToolCopy::OnExtractFile(const ActionRow& row, const cStringOb
     return r;
 }
 
-uint32_t ProcessUsbToolCopy::OnExtractDir(const ActionRow& row, const cStringObj& destination, bool& done) {
+uint32_t ProcessUsbToolCopy::OnExtractDir(const ActionRow& row, const cStringObj& destination,
+                                          bool& done) {
     if (!Hooks().HookMakeDirs) return kResultGeneral;
     uint32_t r = Hooks().HookMakeDirs(destination);
     if (r == kResultDirExisted) r = MayOverwrite(destination) ? kResultOk : kResultCancelled;
     // Nor is a directory extracted through a symbolic link that stands in its place.
     if (!IsFailure(r) && !platform::IsSymbolicLink(destination)) {
         // With overwrite on, the engine never answers "exists": only kDone is success.
-        done = m_engine.ExtractDirectory(ToNarrow(destination).c_str(), row.name, true) == cIso9660::kDone;
+        done = m_engine.ExtractDirectory(ToNarrow(destination).c_str(), row.name, true) ==
+               cIso9660::kDone;
         if (done) m_createdItems.emplace_back(destination, row.action);
     }
     return r;
 }
 
-bool ProcessUsbToolCopy::IsCancelled() { return StopRequested(m_stop); }
+bool ProcessUsbToolCopy::IsCancelled() {
+    return StopRequested(m_stop);
+}
 
 // A patch that cannot be made leaves the configuration as it was and the job goes on;
 // only a temporary file that cannot be made stops it.
@@ -152,8 +164,11 @@ uint32_t ProcessUsbToolCopy::OnPatchRootHd(const ActionRow& row, bool& done) {
     }
     // From here the node's contents come from the patched disk file, which the rewrite
     // copies into the image.
-    if (!m_engine.ReplaceWithDiskFile(row.name, patchFile.c_str())) Trace("OnPatchRootHd: not replaced", row.name, 0);
+    if (!m_engine.ReplaceWithDiskFile(row.name, patchFile.c_str()))
+        Trace("OnPatchRootHd: not replaced", row.name, 0);
     return kResultOk;
 }
 
-bool ProcessUsbToolCopy::OnOpen() { return m_engine.OpenImage(ToNarrow(m_imageCopy).c_str()) != nullptr; }
+bool ProcessUsbToolCopy::OnOpen() {
+    return m_engine.OpenImage(ToNarrow(m_imageCopy).c_str()) != nullptr;
+}

@@ -21,17 +21,18 @@ public:
     static constexpr uint32_t kRebuildUpper = 15;
     static constexpr int32_t kRebuildStarts = 20;
 
-    ProcessUsbToolCopy(const cStringObj& imageCopy, iBrisoltDiskMgr::UIProxy* proxy, CreatedItems& createdItems,
-                       uint8_t* stopFlag);
+    ProcessUsbToolCopy(const cStringObj& imageCopy, iBrisoltDiskMgr::UIProxy* proxy,
+                       CreatedItems& createdItems, uint8_t* stopFlag);
     ProcessUsbToolCopy(const ProcessUsbToolCopy&) = delete;
     ProcessUsbToolCopy& operator=(const ProcessUsbToolCopy&) = delete;
 
     uint32_t OnActionDone(const ActionRow& row) override;
     uint32_t OnFinish() override;
     void OnCleanup() override;
-    uint32_t OnCopyFromProduct(const ActionRow& row, const cStringObj& source, const cStringObj& destination,
-                               bool& done) override;
-    uint32_t OnExtractFile(const ActionRow& row, const cStringObj& destination, bool& done) override;
+    uint32_t OnCopyFromProduct(const ActionRow& row, const cStringObj& source,
+                               const cStringObj& destination, bool& done) override;
+    uint32_t OnExtractFile(const ActionRow& row, const cStringObj& destination,
+                           bool& done) override;
     uint32_t OnExtractDir(const ActionRow& row, const cStringObj& destination, bool& done) override;
     bool IsCancelled() override;
     uint32_t OnPatchRootHd(const ActionRow& row, bool& done) override;

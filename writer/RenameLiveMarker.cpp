@@ -7,14 +7,16 @@ namespace {
 constexpr int32_t kProgressRenamed = 97;
 }
 
-uint32_t cBrisoltDiskMgrImpl::RenameLiveMarker(const cStringObj& rootPath, iBrisoltDiskMgr::UIProxy* proxy,
+uint32_t cBrisoltDiskMgrImpl::RenameLiveMarker(const cStringObj& rootPath,
+                                               iBrisoltDiskMgr::UIProxy* proxy,
                                                CreatedItems& createdItems) {
     const HookMoveFileFn move = Hooks().HookMoveFile;
     if (!move) return kResultGeneral;
     const cStringObj from = PathJoin(rootPath, "livecd");
     const cStringObj to = PathJoin(rootPath, "liveusb");
     uint32_t r = move(from, to, 0);
-    if (r == kResultExists && proxy && proxy->AskOverwrite(ToNarrow(to)) == iBrisoltDiskMgr::kAnswerYes)
+    if (r == kResultExists && proxy &&
+        proxy->AskOverwrite(ToNarrow(to)) == iBrisoltDiskMgr::kAnswerYes)
         r = move(from, to, kHookReplace);
     if (!IsFailure(r)) {
         createdItems.emplace_back(to, actCopyFromProduct);

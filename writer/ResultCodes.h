@@ -26,4 +26,6 @@ inline constexpr uint32_t kResultExists = 0x800000d1;
 // partitioned or formatted (exit code 4).
 inline constexpr int32_t kDetailPartitionFailure = 1105;
 
-inline constexpr bool IsFailure(uint32_t code) { return static_cast<int32_t>(code) < 0; }
+inline constexpr bool IsFailure(uint32_t code) {
+    return static_cast<int32_t>(code) < 0;
+}

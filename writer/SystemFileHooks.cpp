@@ -12,9 +12,13 @@ uint32_t SystemDeleteFile(const cStringObj& path, uint32_t flags) {
     return MapWin32Error(platform::DeleteFile(path, (flags & kHookClearAttributes) != 0));
 }
 
-uint32_t SystemTempFile(cStringObj& path) { return MapWin32Error(platform::MakeTempFile(path)); }
+uint32_t SystemTempFile(cStringObj& path) {
+    return MapWin32Error(platform::MakeTempFile(path));
+}
 
-uint32_t SystemRemoveDir(const cStringObj& path) { return MapWin32Error(platform::RemoveDirectory(path)); }
+uint32_t SystemRemoveDir(const cStringObj& path) {
+    return MapWin32Error(platform::RemoveDirectory(path));
+}
 
 uint32_t SystemMoveFile(const cStringObj& source, const cStringObj& destination, uint32_t flags) {
     return MapWin32Error(platform::MoveFile(source, destination, (flags & kHookReplace) != 0));

@@ -9,7 +9,8 @@ uint32_t SystemRunProcess(const cStringObj& program, const cVector<cStringObj>& 
     platform::cChildProcess child;
     const uint32_t started =
         child.Start(program, arguments, workingDir ? *workingDir : cStringObj(),
-                    wait ? platform::cChildProcess::enStart::kRunning : platform::cChildProcess::enStart::kDetached);
+                    wait ? platform::cChildProcess::enStart::kRunning
+                         : platform::cChildProcess::enStart::kDetached);
     if (started != 0) return MapWin32Error(started);
     if (!wait) return kResultOk;
 

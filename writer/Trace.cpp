@@ -11,15 +11,18 @@ bool TraceOn() {
 }  // namespace
 
 void Trace(std::string_view text) {
-    if (TraceOn()) std::fprintf(stderr, "trace: %.*s\n", static_cast<int>(text.size()), text.data());
+    if (TraceOn())
+        std::fprintf(stderr, "trace: %.*s\n", static_cast<int>(text.size()), text.data());
 }
 
 void Trace(std::string_view text, std::string_view detail, uint32_t code) {
     if (TraceOn())
-        std::fprintf(stderr, "trace: %.*s %.*s 0x%08x\n", static_cast<int>(text.size()), text.data(),
-                     static_cast<int>(detail.size()), detail.data(), code);
+        std::fprintf(stderr, "trace: %.*s %.*s 0x%08x\n", static_cast<int>(text.size()),
+                     text.data(), static_cast<int>(detail.size()), detail.data(), code);
 }
 
 void Trace(std::string_view text, uint32_t code) {
-    if (TraceOn()) std::fprintf(stderr, "trace: %.*s 0x%08x\n", static_cast<int>(text.size()), text.data(), code);
+    if (TraceOn())
+        std::fprintf(stderr, "trace: %.*s 0x%08x\n", static_cast<int>(text.size()), text.data(),
+                     code);
 }

@@ -46,8 +46,10 @@ public:
         virtual void OnCleanup() = 0;
         virtual uint32_t OnCopyFromProduct(const ActionRow& row, const cStringObj& source,
                                            const cStringObj& destination, bool& done) = 0;
-        virtual uint32_t OnExtractFile(const ActionRow& row, const cStringObj& destination, bool& done) = 0;
-        virtual uint32_t OnExtractDir(const ActionRow& row, const cStringObj& destination, bool& done) = 0;
+        virtual uint32_t OnExtractFile(const ActionRow& row, const cStringObj& destination,
+                                       bool& done) = 0;
+        virtual uint32_t OnExtractDir(const ActionRow& row, const cStringObj& destination,
+                                      bool& done) = 0;
         virtual bool IsCancelled() = 0;
         virtual uint32_t OnPatchRootHd(const ActionRow& row, bool& done) = 0;
         virtual bool OnOpen() = 0;
@@ -61,8 +63,9 @@ public:
     // not null, is the stop byte another thread may set. The disk's boot sector is
     // written only while targetRoot is mounted from that disk, and the job succeeds
     // only if it still is at the end (kResultNotReady otherwise).
-    uint32_t CreateUsbDisk(const cStringObj& imageFile, const cStringObj& targetRoot, uint32_t diskNumber,
-                           iBrisoltDiskMgr::UIProxy* proxy, int32_t* detailCode, uint8_t* cancelFlag);
+    uint32_t CreateUsbDisk(const cStringObj& imageFile, const cStringObj& targetRoot,
+                           uint32_t diskNumber, iBrisoltDiskMgr::UIProxy* proxy,
+                           int32_t* detailCode, uint8_t* cancelFlag);
 
     // 0 when the drive holds every item a finished job leaves, kResultItemMissing when not.
     // Only reads.
@@ -85,19 +88,20 @@ public:
 protected:
     // The stages of the job, in the order it runs them. They are virtual so that a
     // test can stand in for one stage and watch the job around it.
-    virtual uint32_t CheckAndFormatDrive(iBrisoltDiskMgr::UIProxy* proxy, const cStringObj& rootPath,
-                                         int32_t* detailCode);
+    virtual uint32_t CheckAndFormatDrive(iBrisoltDiskMgr::UIProxy* proxy,
+                                         const cStringObj& rootPath, int32_t* detailCode);
     virtual uint32_t ActivatePartition(uint32_t diskNumber);
     virtual uint32_t CheckFreeSpace(iBrisoltDiskMgr::UIProxy* proxy, const cStringObj& imageFile,
                                     const cStringObj& rootPath);
-    virtual uint32_t CopyWithProgress(uint32_t target, ProgressRange& range, const cStringObj& source,
-                                      const cStringObj& destination, bool overwrite);
+    virtual uint32_t CopyWithProgress(uint32_t target, ProgressRange& range,
+                                      const cStringObj& source, const cStringObj& destination,
+                                      bool overwrite);
     virtual uint32_t ProcessUsbIso(const cStringObj& tempImage, const cStringObj& targetRoot,
                                    iBrisoltDiskMgr::UIProxy* proxy, CreatedItems& createdItems,
                                    uint8_t* cancelFlag);
-    virtual uint32_t CopyImageToDrive(uint8_t* cancelFlag, CreatedItems& createdItems, const cStringObj& imageFile,
-                                      const cStringObj& tempImage, const cStringObj& rootPath,
-                                      iBrisoltDiskMgr::UIProxy* proxy);
+    virtual uint32_t CopyImageToDrive(uint8_t* cancelFlag, CreatedItems& createdItems,
+                                      const cStringObj& imageFile, const cStringObj& tempImage,
+                                      const cStringObj& rootPath, iBrisoltDiskMgr::UIProxy* proxy);
     virtual uint32_t RenameLiveMarker(const cStringObj& rootPath, iBrisoltDiskMgr::UIProxy* proxy,
                                       CreatedItems& createdItems);
     virtual uint32_t InstallBootLoader(const cStringObj& rootPath, iBrisoltDiskMgr::UIProxy* proxy);

@@ -13,6 +13,7 @@ int RunCheck(int argc, char** argv) {
     const char* root = argv[0];
     cBrisoltDiskMgrImpl writer;
     const bool finished = !IsFailure(writer.IsBrisoltUSB(root));
-    std::printf("%s %s\n", root, finished ? "holds a finished stick" : "does not hold a finished stick");
+    std::printf("%s %s\n", root,
+                finished ? "holds a finished stick" : "does not hold a finished stick");
     return finished ? 0 : 1;
 }

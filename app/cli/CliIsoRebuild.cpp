@@ -40,14 +40,17 @@ std::string WhyNotOpened(const char* path) {
     platform::sFileStatus status;
     if (!platform::GetFileStatus(path, status)) return "no such file";
     uint32_t error = 0;
-    if (!platform::OpenFile(path, platform::enOpenMode::kReadWrite, error)) return "it cannot be opened for writing";
-    if (status.size == 0 || status.size % kIsoSectorSize != 0) return "its size is not a whole number of 2048-byte sectors";
+    if (!platform::OpenFile(path, platform::enOpenMode::kReadWrite, error))
+        return "it cannot be opened for writing";
+    if (status.size == 0 || status.size % kIsoSectorSize != 0)
+        return "its size is not a whole number of 2048-byte sectors";
     return "no readable ISO 9660 volume descriptors";
 }
 
 int Usage() {
-    std::fputs("usage: quovane-cli iso rebuild IMAGE [--remove IMAGEPATH]... [--add IMAGEPATH=FILE]...\n",
-               stderr);
+    std::fputs(
+        "usage: quovane-cli iso rebuild IMAGE [--remove IMAGEPATH]... [--add IMAGEPATH=FILE]...\n",
+        stderr);
     return kExitUsage;
 }
 
@@ -65,8 +68,8 @@ bool NormaliseImagePath(std::string& path) {
     size_t start = 0;
     for (;;) {
         const size_t slash = path.find('/', start);
-        const std::string_view part =
-            std::string_view(path).substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string_view part = std::string_view(path).substr(
+            start, slash == std::string::npos ? std::string::npos : slash - start);
         if (part.empty() || part == "." || part == "..") return false;
         if (slash == std::string::npos) return true;
         start = slash + 1;
@@ -96,17 +99,22 @@ bool ParseEdits(int argc, char** argv, std::vector<sEdit>& edits) {
 }
 
 int Apply(cIso9660& engine, IsoImage& image, sEdit& edit) {
-    if (!NormaliseImagePath(edit.imagePath)) return Fail("not a usable image path: " + edit.imagePath);
+    if (!NormaliseImagePath(edit.imagePath))
+        return Fail("not a usable image path: " + edit.imagePath);
     const char* path = edit.imagePath.c_str();
     IsoNode* existing = engine.FindNode(&image.Root, path, nullptr, cIso9660::kWholePath);
     if (!edit.add) {
-        if (!existing || engine.RemoveNode(path) != cIso9660::kDone) return Fail("not in the image: " + edit.imagePath);
+        if (!existing || engine.RemoveNode(path) != cIso9660::kDone)
+            return Fail("not in the image: " + edit.imagePath);
         return 0;
     }
     platform::sFileStatus status;
-    if (!platform::GetFileStatus(edit.diskFile, status)) return Fail("cannot read " + edit.diskFile);
-    if ((status.mode & kFileTypeMask) != kRegularFile) return Fail("not a regular file: " + edit.diskFile);
-    if (status.size > UINT32_MAX) return Fail("too large for an ISO 9660 file (4 GiB or more): " + edit.diskFile);
+    if (!platform::GetFileStatus(edit.diskFile, status))
+        return Fail("cannot read " + edit.diskFile);
+    if ((status.mode & kFileTypeMask) != kRegularFile)
+        return Fail("not a regular file: " + edit.diskFile);
+    if (status.size > UINT32_MAX)
+        return Fail("too large for an ISO 9660 file (4 GiB or more): " + edit.diskFile);
     if (existing) {
         // As the disk writer's copy tool does: a file at the path is replaced.
         if (existing->IsDirectory()) return Fail("a directory in the image: " + edit.imagePath);
@@ -115,10 +123,12 @@ int Apply(cIso9660& engine, IsoImage& image, sEdit& edit) {
     const size_t slash = edit.imagePath.rfind('/');
     if (slash != std::string::npos) {
         const std::string parent = edit.imagePath.substr(0, slash);
-        const IsoNode* dir = engine.FindNode(&image.Root, parent.c_str(), nullptr, cIso9660::kWholePath);
+        const IsoNode* dir =
+            engine.FindNode(&image.Root, parent.c_str(), nullptr, cIso9660::kWholePath);
         if (!dir || !dir->IsDirectory()) return Fail("no directory " + parent + " in the image");
     }
-    if (!engine.AddFile(edit.diskFile.c_str(), path)) return Fail("cannot add " + edit.diskFile + " at " + edit.imagePath);
+    if (!engine.AddFile(edit.diskFile.c_str(), path))
+        return Fail("cannot add " + edit.diskFile + " at " + edit.imagePath);
     return 0;
 }
 
@@ -132,7 +142,8 @@ int RunIsoRebuild(int argc, char** argv) {
     ImageTime = static_cast<int64_t>(std::time(nullptr));
     cProgressEngine engine;
     IsoImage* image = engine.OpenImage(imageFile);
-    if (!image) return Fail(std::string("cannot open image ") + imageFile + ": " + WhyNotOpened(imageFile));
+    if (!image)
+        return Fail(std::string("cannot open image ") + imageFile + ": " + WhyNotOpened(imageFile));
     for (sEdit& edit : edits)
         if (int r = Apply(engine, *image, edit); r != 0) return r;  // the image is untouched so far
     if (engine.WriteImage() != 0) {

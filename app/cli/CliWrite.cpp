@@ -64,7 +64,8 @@ public:
 
 private:
     uint32_t Answer(const std::string& question, uint32_t yes) {
-        std::fprintf(stderr, "question: %s %s\n", question.c_str(), m_yes ? "yes (--yes)" : "declined (no --yes)");
+        std::fprintf(stderr, "question: %s %s\n", question.c_str(),
+                     m_yes ? "yes (--yes)" : "declined (no --yes)");
         return m_yes ? yes : 0;
     }
 
@@ -73,21 +74,36 @@ private:
 
 const char* Meaning(uint32_t code) {
     switch (code) {
-        case kResultGeneral: return "general failure";
-        case kResultAccessDenied: return "access denied";
-        case kResultInvalidArgument: return "invalid argument";
-        case kResultItemMissing: return "an item is missing on the drive";
-        case kResultSharingViolation: return "the drive or a file on it is in use";
-        case kResultCancelled: return "stopped, or a question was declined";
-        case kResultNoMoreFiles: return "no more files";
-        case kResultWriteProtected: return "the drive is write-protected";
-        case kResultDiskFull: return "the drive is full";
-        case kResultNotReady: return "the drive is not ready or no longer mounted";
-        case kResultOpenImageFailed: return "the image cannot be read as ISO 9660";
-        case kResultNotFound: return "a file or path was not found";
-        case kResultRebuildFailed: return "rebuilding the image failed";
-        case kResultExists: return "an item already exists on the drive";
-        default: return "unexpected failure";
+        case kResultGeneral:
+            return "general failure";
+        case kResultAccessDenied:
+            return "access denied";
+        case kResultInvalidArgument:
+            return "invalid argument";
+        case kResultItemMissing:
+            return "an item is missing on the drive";
+        case kResultSharingViolation:
+            return "the drive or a file on it is in use";
+        case kResultCancelled:
+            return "stopped, or a question was declined";
+        case kResultNoMoreFiles:
+            return "no more files";
+        case kResultWriteProtected:
+            return "the drive is write-protected";
+        case kResultDiskFull:
+            return "the drive is full";
+        case kResultNotReady:
+            return "the drive is not ready or no longer mounted";
+        case kResultOpenImageFailed:
+            return "the image cannot be read as ISO 9660";
+        case kResultNotFound:
+            return "a file or path was not found";
+        case kResultRebuildFailed:
+            return "rebuilding the image failed";
+        case kResultExists:
+            return "an item already exists on the drive";
+        default:
+            return "unexpected failure";
     }
 }
 
@@ -114,9 +130,12 @@ int RunWrite(int argc, char** argv) {
     const char* positional[2] = {};
     int count = 0;
     for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--yes") == 0) yes = true;
-        else if (count < 2) positional[count++] = argv[i];
-        else return Usage();
+        if (std::strcmp(argv[i], "--yes") == 0)
+            yes = true;
+        else if (count < 2)
+            positional[count++] = argv[i];
+        else
+            return Usage();
     }
     if (count != 2 || !*positional[0] || !*positional[1]) return Usage();
     const std::string image = positional[0];
@@ -132,8 +151,11 @@ int RunWrite(int argc, char** argv) {
         const CRemovableDrive* chosen = nullptr;
         for (const CRemovableDrive& drive : drives)
             if (drive.rootPath == root) chosen = &drive;
-        if (!chosen) return Failed(kResultInvalidArgument, "not a removable drive of this system (see quovane-cli drives)");
-        if (chosen->diskNumber < 0) return Failed(kResultInvalidArgument, "the drive's disk is not known");
+        if (!chosen)
+            return Failed(kResultInvalidArgument,
+                          "not a removable drive of this system (see quovane-cli drives)");
+        if (chosen->diskNumber < 0)
+            return Failed(kResultInvalidArgument, "the drive's disk is not known");
         const auto diskNumber = static_cast<uint32_t>(chosen->diskNumber);
 
         InstallHooks(SystemHookTable());
@@ -141,11 +163,13 @@ int RunWrite(int argc, char** argv) {
         cConsoleProxy proxy(yes);
         int32_t detail = 0;
         cBrisoltDiskMgrImpl writer;
-        const uint32_t result = writer.CreateUsbDisk(image, root, diskNumber, &proxy, &detail, &g_stop);
+        const uint32_t result =
+            writer.CreateUsbDisk(image, root, diskNumber, &proxy, &detail, &g_stop);
         std::signal(SIGINT, SIG_DFL);
         if (IsFailure(result)) {
             if (detail == kDetailPartitionFailure)
-                return Failed(result, "general failure: the drive cannot be partitioned or formatted");
+                return Failed(result,
+                              "general failure: the drive cannot be partitioned or formatted");
             return Failed(result, Meaning(result));
         }
         std::printf("done: %s holds a bootable stick\n", root.c_str());

@@ -34,8 +34,10 @@ bool MountBack(const sStickVolume& volume, const std::string& root, bool formatt
         platform::MountDevice(volume.deviceNode, root, volume.mount.fsType, std::string()) == 0)
         return true;
     const bool locked = platform::LockFolder(root);
-    std::fprintf(stderr, "quovane-format: %s could not be mounted back; %s\n", volume.deviceNode.c_str(),
-                 locked ? "the folder is now a read-only empty mount" : "the folder's permissions were removed");
+    std::fprintf(stderr, "quovane-format: %s could not be mounted back; %s\n",
+                 volume.deviceNode.c_str(),
+                 locked ? "the folder is now a read-only empty mount"
+                        : "the folder's permissions were removed");
     return false;
 }
 
@@ -48,17 +50,21 @@ int main(int argc, char** argv) {
     sStickVolume volume;
     const enStickLookup found = FindStickVolume(root, volume);
     switch (found) {
-        case enStickLookup::kFound: break;
+        case enStickLookup::kFound:
+            break;
         case enStickLookup::kNotMounted:
-        case enStickLookup::kNoBlockDevice: return Fail(kExitNoPartition, root + ": " + StickLookupText(found));
-        default: return Fail(kExitRefused, root + ": " + StickLookupText(found));
+        case enStickLookup::kNoBlockDevice:
+            return Fail(kExitNoPartition, root + ": " + StickLookupText(found));
+        default:
+            return Fail(kExitRefused, root + ": " + StickLookupText(found));
     }
 
-    if (platform::UnmountFolder(root) != 0) return Fail(kExitRefused, root + ": the volume cannot be unmounted");
+    if (platform::UnmountFolder(root) != 0)
+        return Fail(kExitRefused, root + ": the volume cannot be unmounted");
 
     uint32_t exitCode = 0;
-    const bool formatted = RunTool(ToolProgram("QUOVANE_MKFS", "mkfs.fat"), {"-F", "32", volume.deviceNode},
-                                   exitCode) &&
+    const bool formatted = RunTool(ToolProgram("QUOVANE_MKFS", "mkfs.fat"),
+                                   {"-F", "32", volume.deviceNode}, exitCode) &&
                            exitCode == 0;
     if (!MountBack(volume, root, formatted)) return kExitNotMountedBack;
     if (!formatted) return Fail(kExitNoPartition, volume.deviceNode + ": mkfs.fat failed");

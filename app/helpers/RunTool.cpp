@@ -5,9 +5,11 @@
 
 #include "platform/cChildProcess.h"
 
-bool RunTool(const std::string& program, const std::vector<std::string>& arguments, uint32_t& exitCode) {
+bool RunTool(const std::string& program, const std::vector<std::string>& arguments,
+             uint32_t& exitCode) {
     platform::cChildProcess child;
-    if (child.Start(program, arguments, std::string(), platform::cChildProcess::enStart::kRunning) != 0)
+    if (child.Start(program, arguments, std::string(),
+                    platform::cChildProcess::enStart::kRunning) != 0)
         return false;
     return child.Wait(exitCode) == 0;
 }

@@ -18,7 +18,8 @@ enStickLookup FindStickVolume(const std::string& root, sStickVolume& volume) {
     if (!platform::ReadMountTable(mounts, error)) return enStickLookup::kTablesUnreadable;
     const std::string_view mountPoint = WithoutTrailingSlash(root);
     const platform::sMountEntry* mount = platform::MountOnTop(mounts, root);
-    if (!mount || mountPoint.empty() || mountPoint.front() != '/') return enStickLookup::kNotMounted;
+    if (!mount || mountPoint.empty() || mountPoint.front() != '/')
+        return enStickLookup::kNotMounted;
 
     cBlockDeviceMap devices;
     devices.Load();
@@ -33,7 +34,8 @@ enStickLookup FindStickVolume(const std::string& root, sStickVolume& volume) {
     // The program lists only sd disks (USB mass storage) that are removable or on the USB bus.
     if (device->name.rfind("sd", 0) != 0) return enStickLookup::kNoBlockDevice;
     if (!IsRemovableOrUsbDisk(*device)) return enStickLookup::kNotRemovable;
-    if (DisksHoldingTheSystem(devices, mounts).count(device->diskName) != 0) return enStickLookup::kSystemDisk;
+    if (DisksHoldingTheSystem(devices, mounts).count(device->diskName) != 0)
+        return enStickLookup::kSystemDisk;
 
     // Formatting a volume that another folder still shows would pull it from under that folder.
     size_t mountsOfDevice = 0;
@@ -54,14 +56,22 @@ enStickLookup FindStickVolume(const std::string& root, sStickVolume& volume) {
 
 const char* StickLookupText(enStickLookup result) {
     switch (result) {
-        case enStickLookup::kFound: return "found";
-        case enStickLookup::kTablesUnreadable: return "the mount table cannot be read";
-        case enStickLookup::kNotMounted: return "nothing is mounted there";
-        case enStickLookup::kNoBlockDevice: return "the volume is not on a disk partition";
-        case enStickLookup::kNotRemovable: return "the disk is neither removable nor on the USB bus";
-        case enStickLookup::kSystemDisk: return "the disk holds the running system";
-        case enStickLookup::kMountedTwice: return "the volume is mounted at another folder too";
-        case enStickLookup::kWrongNode: return "the device node does not match the mount table";
+        case enStickLookup::kFound:
+            return "found";
+        case enStickLookup::kTablesUnreadable:
+            return "the mount table cannot be read";
+        case enStickLookup::kNotMounted:
+            return "nothing is mounted there";
+        case enStickLookup::kNoBlockDevice:
+            return "the volume is not on a disk partition";
+        case enStickLookup::kNotRemovable:
+            return "the disk is neither removable nor on the USB bus";
+        case enStickLookup::kSystemDisk:
+            return "the disk holds the running system";
+        case enStickLookup::kMountedTwice:
+            return "the volume is mounted at another folder too";
+        case enStickLookup::kWrongNode:
+            return "the device node does not match the mount table";
     }
     return "";
 }
@@ -82,8 +92,9 @@ std::string VfatOptionsFrom(const platform::sMountEntry& mount) {
             kept = "uid" + std::string(option.substr(key.size()));
         } else if (!vfat && key == "group_id") {
             kept = "gid" + std::string(option.substr(key.size()));
-        } else if (vfat && (key == "fmask" || key == "dmask" || key == "umask" || key == "shortname" ||
-                            key == "iocharset" || key == "codepage" || key == "utf8" || key == "flush")) {
+        } else if (vfat &&
+                   (key == "fmask" || key == "dmask" || key == "umask" || key == "shortname" ||
+                    key == "iocharset" || key == "codepage" || key == "utf8" || key == "flush")) {
             kept = option;
         }
         if (kept.empty()) continue;

@@ -8,8 +8,9 @@
 // disk, both under DevDirectory().
 struct sStickVolume {
     platform::sMountEntry mount;
-    std::string deviceNode;   // DevDirectory()/sdb1, or DevDirectory()/sdb for a disk without partitions
-    std::string diskNode;     // DevDirectory()/sdb
+    std::string
+        deviceNode;  // DevDirectory()/sdb1, or DevDirectory()/sdb for a disk without partitions
+    std::string diskNode;  // DevDirectory()/sdb
     bool isPartition = false;
 };
 

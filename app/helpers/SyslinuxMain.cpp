@@ -41,7 +41,8 @@ bool WriteBootCode(const std::string& diskNode, std::string& why) {
     uint32_t error = 0;
     platform::cFd code = platform::OpenFile(BootCodePath(), platform::enOpenMode::kRead, error);
     uint64_t codeSize = 0;
-    if (!code || !platform::FileSizeOf(code, codeSize) || codeSize == 0 || codeSize > kBootCodeSize) {
+    if (!code || !platform::FileSizeOf(code, codeSize) || codeSize == 0 ||
+        codeSize > kBootCodeSize) {
         why = BootCodePath() + ": no boot code of at most 440 bytes";
         return false;
     }
@@ -61,7 +62,8 @@ bool WriteBootCode(const std::string& diskNode, std::string& why) {
         why = diskNode + ": no partition table";
         return false;
     }
-    if (platform::WriteAt(disk, 0, bootCode, error) != bootCode.size() || !platform::Flush(disk, error)) {
+    if (platform::WriteAt(disk, 0, bootCode, error) != bootCode.size() ||
+        !platform::Flush(disk, error)) {
         why = diskNode + ": the boot code cannot be written";
         return false;
     }
@@ -71,7 +73,8 @@ bool WriteBootCode(const std::string& diskNode, std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || std::string(argv[1]) != "-ma") return Fail(kExitRefused, "usage: quovane-syslinux -ma ROOT");
+    if (argc != 3 || std::string(argv[1]) != "-ma")
+        return Fail(kExitRefused, "usage: quovane-syslinux -ma ROOT");
     const std::string root = argv[2];
 
     sStickVolume volume;
@@ -81,7 +84,8 @@ int main(int argc, char** argv) {
     // What the job wrote must be on the stick before the installer maps its files.
     platform::FlushFileSystemOf(root);
     uint32_t exitCode = 0;
-    if (!RunTool(ToolProgram("QUOVANE_SYSLINUX_INSTALLER", "extlinux"), {"--install", root}, exitCode) ||
+    if (!RunTool(ToolProgram("QUOVANE_SYSLINUX_INSTALLER", "extlinux"), {"--install", root},
+                 exitCode) ||
         exitCode != 0)
         return Fail(kExitInstallerFailed, root + ": the boot loader installer failed");
 

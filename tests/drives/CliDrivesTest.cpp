@@ -8,12 +8,16 @@
 
 namespace {
 
-struct sRun { int exitCode = -1; std::string out; };
+struct sRun {
+    int exitCode = -1;
+    std::string out;
+};
 
 // Runs quovane-cli with the given arguments in this process's environment.
 sRun RunCli(const char* command) {
     sRun run;
-    run.exitCode = toolprocess::Capture({std::string(QUOVANE_PRODUCT_DIR) + "/quovane-cli", command}, run.out);
+    run.exitCode =
+        toolprocess::Capture({std::string(QUOVANE_PRODUCT_DIR) + "/quovane-cli", command}, run.out);
     return run;
 }
 
@@ -24,8 +28,11 @@ bool CliBuilt() {
 TEST(CliDrives, PrintsOneItemLinePerDriveInListOrder) {
     if (!CliBuilt()) GTEST_SKIP() << "quovane-cli is not built";
     cFakeSystem sys;
-    sys.AddDisk({.name = "sdb", .vendor = "Kingston", .model = "DataTraveler 3.0",
-                 .sectors = 15728640, .partitions = {15728640}});
+    sys.AddDisk({.name = "sdb",
+                 .vendor = "Kingston",
+                 .model = "DataTraveler 3.0",
+                 .sectors = 15728640,
+                 .partitions = {15728640}});
     sys.AddDisk({.name = "sdc", .vendor = "", .model = "", .sectors = 4096, .partitions = {3072}});
     sys.Mount("sdb1", "/media/user/ZETA STICK");
     sys.Mount("sdc1", "/media/user/ALPHA");

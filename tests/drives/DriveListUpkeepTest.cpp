@@ -22,7 +22,10 @@ public:
     bool listEnabled = true;
     std::string state = "none";
 
-    void ClearDriveItems() override { items.clear(); selected = -1; }
+    void ClearDriveItems() override {
+        items.clear();
+        selected = -1;
+    }
     void AddDriveItem(const cStringObj& text) override { items.push_back(text); }
     void AddNoDriveItem() override { items.push_back("<please connect>"); }
     void SelectDriveItem(int index) override { selected = index; }
@@ -90,7 +93,8 @@ private:
 TEST(DriveListUpkeep, SearchFillsTheListAndSelectsTheFirstDrive) {
     cFakeSystem sys;
     sys.AddDisk({.name = "sdb", .sectors = 2000000, .partitions = {1999000}});
-    sys.AddDisk({.name = "sdc", .vendor = "", .model = "", .sectors = 2000000, .partitions = {1999000}});
+    sys.AddDisk(
+        {.name = "sdc", .vendor = "", .model = "", .sectors = 2000000, .partitions = {1999000}});
     sys.Mount("sdc1", "/media/G");
     sys.Mount("sdb1", "/media/E");
 
@@ -100,12 +104,13 @@ TEST(DriveListUpkeep, SearchFillsTheListAndSelectsTheFirstDrive) {
     upkeep.StartDriveSearch();
     EXPECT_EQ(view.state, "searching");
     EXPECT_FALSE(view.listEnabled);
-    EXPECT_EQ(upkeep.DriveAt(0), nullptr);   // the list belongs to the search now
+    EXPECT_EQ(upkeep.DriveAt(0), nullptr);  // the list belongs to the search now
     ASSERT_TRUE(notifier.WaitFor(1));
     upkeep.OnSearchDone();
 
-    EXPECT_EQ(view.items, (std::vector<std::string>{"/media/E/ (Generic  Flash Disk      ) (976 MB)",
-                                                    "/media/G/ ( ) (976 MB)"}));
+    EXPECT_EQ(view.items,
+              (std::vector<std::string>{"/media/E/ (Generic  Flash Disk      ) (976 MB)",
+                                        "/media/G/ ( ) (976 MB)"}));
     EXPECT_EQ(view.selected, 0);
     EXPECT_TRUE(view.listEnabled);
     EXPECT_EQ(view.state, "idle");
@@ -120,7 +125,7 @@ TEST(DriveListUpkeep, NoDriveShowsThePlaceholderSelected) {
     cNotifier notifier;
     cDriveListUpkeep upkeep(view, notifier);
     upkeep.StartDriveSearch();
-    ASSERT_TRUE(notifier.WaitFor(1));   // notified even when nothing was found
+    ASSERT_TRUE(notifier.WaitFor(1));  // notified even when nothing was found
     upkeep.OnSearchDone();
     EXPECT_EQ(view.items, std::vector<std::string>{"<please connect>"});
     EXPECT_EQ(view.selected, 0);
@@ -142,11 +147,11 @@ TEST(DriveListUpkeep, VolumeEventsDuringASearchStartNoSecondThreadButALaterSearc
     view.items = {"stale"};
     upkeep.OnVolumesChanged();
     upkeep.OnVolumesChanged();
-    EXPECT_TRUE(view.items.empty());          // emptied again, nothing else
+    EXPECT_TRUE(view.items.empty());  // emptied again, nothing else
     EXPECT_EQ(view.state, "searching");
     EXPECT_EQ(gate.Entered(), 1);
 
-    found.push_back({2, "/media/G/", "V", "P", 2048});   // the stick that came meanwhile
+    found.push_back({2, "/media/G/", "V", "P", 2048});  // the stick that came meanwhile
     gate.Open();
     ASSERT_TRUE(notifier.WaitFor(1));
     upkeep.OnSearchDone();
@@ -158,7 +163,8 @@ TEST(DriveListUpkeep, VolumeEventsDuringASearchStartNoSecondThreadButALaterSearc
     ASSERT_TRUE(notifier.WaitFor(2));
     upkeep.OnSearchDone();
     EXPECT_FALSE(upkeep.IsSearching());
-    EXPECT_EQ(view.items, (std::vector<std::string>{"/media/E/ (V P) (1 kB)", "/media/G/ (V P) (2 kB)"}));
+    EXPECT_EQ(view.items,
+              (std::vector<std::string>{"/media/E/ (V P) (1 kB)", "/media/G/ (V P) (2 kB)"}));
     EXPECT_EQ(view.state, "idle");
     EXPECT_EQ(notifier.Count(), 2);
 }
@@ -170,9 +176,9 @@ TEST(DriveSearchThreadProc, NeedsAListAndSomeoneToTell) {
     sDriveSearchJob noListener{&drives, nullptr, {}};
     EXPECT_EQ(DriveSearchThreadProc(&noListener), 2);
     sDriveSearchJob failing{&drives, &notifier, [](cVector<CRemovableDrive>& list) {
-        list.push_back({});
-        throw std::bad_alloc();
-    }};
+                                list.push_back({});
+                                throw std::bad_alloc();
+                            }};
     EXPECT_EQ(DriveSearchThreadProc(&failing), 0);
     EXPECT_TRUE(drives.empty());
     EXPECT_EQ(notifier.Count(), 1);

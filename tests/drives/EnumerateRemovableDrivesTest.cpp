@@ -18,13 +18,17 @@ namespace {
 using Disk = cFakeSystem::sDisk;
 using Bus = cFakeSystem::enBus;
 
-constexpr uint64_t kStickSectors = 15728640;   // 7.5 GiB
+constexpr uint64_t kStickSectors = 15728640;  // 7.5 GiB
 constexpr int64_t kSector = 512;
 
 // Every machine has its own system disk: a fixed SATA disk with / on it.
 void AddSystemDisk(cFakeSystem& sys) {
-    sys.AddDisk({.name = "sda", .bus = Bus::kSata, .removable = false, .vendor = "ATA     ",
-                 .model = "Samsung SSD 870 ", .sectors = 1000215216,
+    sys.AddDisk({.name = "sda",
+                 .bus = Bus::kSata,
+                 .removable = false,
+                 .vendor = "ATA     ",
+                 .model = "Samsung SSD 870 ",
+                 .sectors = 1000215216,
                  .partitions = {1048576, 999166000}});
     sys.Mount("sda1", "/boot/efi");
     sys.Mount("sda2", "/");
@@ -39,15 +43,19 @@ struct sScenario {
 const sScenario kScenarios[] = {
     {"USB stick with one partition, mount point with a blank",
      [](cFakeSystem& sys) {
-         sys.AddDisk({.name = "sdb", .sectors = kStickSectors + 2048, .partitions = {kStickSectors}});
+         sys.AddDisk(
+             {.name = "sdb", .sectors = kStickSectors + 2048, .partitions = {kStickSectors}});
          sys.Mount("sdb1", "/media/user/MY STICK");
      },
-     {{1, "/media/user/MY STICK/", "Generic ", "Flash Disk      ", kStickSectors * kSector}}},
+     {{1, "/media/user/MY STICK/", "Generic ", "Flash Disk      ", kStickSectors* kSector}}},
 
     {"USB stick with two partitions: one record each, same disk",
      [](cFakeSystem& sys) {
-         sys.AddDisk({.name = "sdc", .vendor = "SanDisk ", .model = "Cruzer Blade    ",
-                      .sectors = 4000000, .partitions = {2000000, 1000000}});
+         sys.AddDisk({.name = "sdc",
+                      .vendor = "SanDisk ",
+                      .model = "Cruzer Blade    ",
+                      .sectors = 4000000,
+                      .partitions = {2000000, 1000000}});
          sys.Mount("sdc2", "/media/user/DATA");
          sys.Mount("sdc1", "/media/user/BOOT");
      },
@@ -56,15 +64,21 @@ const sScenario kScenarios[] = {
 
     {"card reader without a card (no medium) is passed over",
      [](cFakeSystem& sys) {
-         sys.AddDisk({.name = "sdb", .vendor = "Generic-", .model = "SD/MMC          ",
-                      .sectors = 0, .partitions = {}});
+         sys.AddDisk({.name = "sdb",
+                      .vendor = "Generic-",
+                      .model = "SD/MMC          ",
+                      .sectors = 0,
+                      .partitions = {}});
          sys.Mount("sdb", "/media/user/CARD");
      },
      {}},
 
     {"fixed SATA disk is not listed",
      [](cFakeSystem& sys) {
-         sys.AddDisk({.name = "sdb", .bus = Bus::kSata, .removable = false, .sectors = 2000000,
+         sys.AddDisk({.name = "sdb",
+                      .bus = Bus::kSata,
+                      .removable = false,
+                      .sectors = 2000000,
                       .partitions = {1999000}});
          sys.Mount("sdb1", "/data");
      },
@@ -72,8 +86,12 @@ const sScenario kScenarios[] = {
 
     {"USB hard disk that reports itself fixed is listed",
      [](cFakeSystem& sys) {
-         sys.AddDisk({.name = "sdb", .removable = false, .vendor = "WD      ",
-                      .model = "Elements 2621   ", .sectors = 2000000, .partitions = {1999000}});
+         sys.AddDisk({.name = "sdb",
+                      .removable = false,
+                      .vendor = "WD      ",
+                      .model = "Elements 2621   ",
+                      .sectors = 2000000,
+                      .partitions = {1999000}});
          sys.Mount("sdb1", "/media/user/Elements");
      },
      {{1, "/media/user/Elements/", "WD      ", "Elements 2621   ", 1999000 * kSector}}},
@@ -126,7 +144,10 @@ const sScenario kScenarios[] = {
 
     {"empty and missing vendor and product texts give empty fields",
      [](cFakeSystem& sys) {
-         sys.AddDisk({.name = "sdb", .vendor = "", .model = nullptr, .sectors = 2048000,
+         sys.AddDisk({.name = "sdb",
+                      .vendor = "",
+                      .model = nullptr,
+                      .sectors = 2048000,
                       .partitions = {2046000}});
          sys.Mount("sdb1", "/media/user/NONAME");
      },
@@ -134,7 +155,10 @@ const sScenario kScenarios[] = {
 
     {"vendor text in Latin-1 is shown as the same letters",
      [](cFakeSystem& sys) {
-         sys.AddDisk({.name = "sdb", .vendor = "Ger\xe4t  ", .model = "Stick", .sectors = 2000000,
+         sys.AddDisk({.name = "sdb",
+                      .vendor = "Ger\xe4t  ",
+                      .model = "Stick",
+                      .sectors = 2000000,
                       .partitions = {1999000}});
          sys.Mount("sdb1", "/media/s");
      },
@@ -149,8 +173,11 @@ const sScenario kScenarios[] = {
 
     {"two sticks come in ascending root-path order whatever the mount order",
      [](cFakeSystem& sys) {
-         sys.AddDisk({.name = "sdb", .vendor = "Kingston", .model = "DataTraveler 3.0",
-                      .sectors = 2000000, .partitions = {1999000}});
+         sys.AddDisk({.name = "sdb",
+                      .vendor = "Kingston",
+                      .model = "DataTraveler 3.0",
+                      .sectors = 2000000,
+                      .partitions = {1999000}});
          sys.AddDisk({.name = "sdc", .sectors = 4000000, .partitions = {3999000}});
          sys.Mount("sdb1", "/media/user/ZETA");
          sys.Mount("sdc1", "/media/user/ALPHA");
@@ -169,7 +196,8 @@ const sScenario kScenarios[] = {
      },
      {}},
 
-    {"bind mount of a folder on a stick is not the stick's root; a second mount of it is the same drive",
+    {"bind mount of a folder on a stick is not the stick's root; a second mount of it is the same "
+     "drive",
      [](cFakeSystem& sys) {
          sys.AddDisk({.name = "sdb", .sectors = 2000000, .partitions = {1999000}});
          sys.Mount("sdb1", "/srv/share", "/photos");
@@ -191,7 +219,7 @@ TEST(EnumerateRemovableDrives, FindsTheDrivesOfFixtureMachines) {
         cFakeSystem sys;
         AddSystemDisk(sys);
         scenario.build(sys);
-        cVector<CRemovableDrive> drives = {CRemovableDrive{}};   // emptied first
+        cVector<CRemovableDrive> drives = {CRemovableDrive{}};  // emptied first
         EnumerateRemovableDrives(drives);
         EXPECT_EQ(drives, scenario.expected) << scenario.what;
     }
@@ -216,10 +244,23 @@ TEST(DriveItemText, JoinsRootVendorProductAndSize) {
 }
 
 TEST(DiskNumberFromName, CountsSdNamesLikeTheKernel) {
-    struct sCase { const char* name; int32_t number; };
-    for (sCase c : {sCase{"sda", 0}, {"sdb", 1}, {"sdz", 25}, {"sdaa", 26}, {"sdab", 27},
-                    {"sdzz", 701}, {"sdaaa", 702}, {"sd", -1}, {"sdA", -1}, {"nvme0n1", -1},
-                    {"mmcblk0", -1}, {"dm-0", -1}, {"sdb1", -1}})
+    struct sCase {
+        const char* name;
+        int32_t number;
+    };
+    for (sCase c : {sCase{"sda", 0},
+                    {"sdb", 1},
+                    {"sdz", 25},
+                    {"sdaa", 26},
+                    {"sdab", 27},
+                    {"sdzz", 701},
+                    {"sdaaa", 702},
+                    {"sd", -1},
+                    {"sdA", -1},
+                    {"nvme0n1", -1},
+                    {"mmcblk0", -1},
+                    {"dm-0", -1},
+                    {"sdb1", -1}})
         EXPECT_EQ(DiskNumberFromName(c.name), c.number) << c.name;
 }
 

@@ -30,10 +30,14 @@ void RelativeLink(const fs::path& link, const fs::path& target) {
 std::string Escaped(const std::string& path) {
     std::string out;
     for (char c : path) {
-        if (c == ' ') out += "\\040";
-        else if (c == '\t') out += "\\011";
-        else if (c == '\\') out += "\\134";
-        else out += c;
+        if (c == ' ')
+            out += "\\040";
+        else if (c == '\t')
+            out += "\\011";
+        else if (c == '\\')
+            out += "\\134";
+        else
+            out += c;
     }
     return out;
 }
@@ -82,16 +86,19 @@ void cFakeSystem::AddDisk(const sDisk& disk) {
     int host = m_nextHost++;
     std::string scsi = std::to_string(host) + ":0:0:0";
     std::string port = std::to_string(host + 1);
-    fs::path parent = disk.bus == enBus::kUsb
-        ? fs::path("devices/pci0000:00/0000:00:14.0/usb2/2-" + port + "/2-" + port + ":1.0")
-        : fs::path("devices/pci0000:00/0000:00:17.0/ata" + port);
+    fs::path parent =
+        disk.bus == enBus::kUsb
+            ? fs::path("devices/pci0000:00/0000:00:14.0/usb2/2-" + port + "/2-" + port + ":1.0")
+            : fs::path("devices/pci0000:00/0000:00:17.0/ata" + port);
     fs::path scsiDevice = parent / ("host" + std::to_string(host)) /
                           ("target" + std::to_string(host) + ":0:0") / scsi;
     fs::path diskPath = scsiDevice / "block" / disk.name;
 
     if (disk.bus == enBus::kUsb) {
-        for (fs::path hub : {fs::path("devices/pci0000:00/0000:00:14.0/usb2"), parent.parent_path(), parent})
-            if (!fs::exists(sys / hub / "subsystem")) RelativeLink(sys / hub / "subsystem", sys / "bus/usb");
+        for (fs::path hub :
+             {fs::path("devices/pci0000:00/0000:00:14.0/usb2"), parent.parent_path(), parent})
+            if (!fs::exists(sys / hub / "subsystem"))
+                RelativeLink(sys / hub / "subsystem", sys / "bus/usb");
     }
     RelativeLink(sys / scsiDevice / "subsystem", sys / "bus/scsi");
     if (disk.vendor) WriteText(sys / scsiDevice / "vendor", std::string(disk.vendor) + "\n");
@@ -155,15 +162,17 @@ void cFakeSystem::MountWithDeviceNumber(const std::string& device, const std::st
                                         uint32_t major, uint32_t minor) {
     AppendText(m_folder / "mountinfo",
                std::to_string(m_nextMountId++) + " 27 " + std::to_string(major) + ":" +
-                   std::to_string(minor) + " / " + Escaped(mountPoint) + " rw,relatime - btrfs /dev/" +
-                   device + " rw,subvol=/\n");
+                   std::to_string(minor) + " / " + Escaped(mountPoint) +
+                   " rw,relatime - btrfs /dev/" + device + " rw,subvol=/\n");
 }
 
 void cFakeSystem::AddSwap(const std::string& device) {
     AppendText(m_folder / "swaps", "/dev/" + device + "\tpartition\t1048572\t0\t-2\n");
 }
 
-void cFakeSystem::RemoveDeviceNode(const std::string& name) { fs::remove(m_folder / "dev" / name); }
+void cFakeSystem::RemoveDeviceNode(const std::string& name) {
+    fs::remove(m_folder / "dev" / name);
+}
 
 void cFakeSystem::ReplaceDeviceNodeWithFolder(const std::string& name) {
     fs::remove(m_folder / "dev" / name);

@@ -14,13 +14,13 @@ public:
     enum class enBus { kUsb, kSata };
 
     struct sDisk {
-        std::string name;                 // "sdb"
+        std::string name;  // "sdb"
         enBus bus = enBus::kUsb;
         bool removable = true;
         const char* vendor = "Generic ";  // nullptr: the attribute is missing
         const char* model = "Flash Disk      ";
-        uint64_t sectors = 0;             // of the whole disk
-        std::vector<uint64_t> partitions; // sectors of sdX1, sdX2, ...
+        uint64_t sectors = 0;              // of the whole disk
+        std::vector<uint64_t> partitions;  // sectors of sdX1, sdX2, ...
     };
 
     cFakeSystem();
@@ -49,7 +49,11 @@ public:
     const std::filesystem::path& Folder() const { return m_folder; }
 
 private:
-    struct sDeviceNumber { std::string name; uint32_t major; uint32_t minor; };
+    struct sDeviceNumber {
+        std::string name;
+        uint32_t major;
+        uint32_t minor;
+    };
     void AddBlockDevice(const std::string& sysPath, const std::string& name, uint32_t major,
                         uint32_t minor, uint64_t sectors);
     const sDeviceNumber& NumberOf(const std::string& name) const;

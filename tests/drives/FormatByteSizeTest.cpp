@@ -8,20 +8,36 @@
 namespace {
 
 TEST(FormatByteSize, EnglishTable) {
-    struct sCase { int64_t bytes; const char* text; };
+    struct sCase {
+        int64_t bytes;
+        const char* text;
+    };
     const sCase cases[] = {
-        {0, "0 bytes"}, {1, "1 bytes"}, {1023, "1023 bytes"}, {1024, "1 kB"},
-        {1126, "1 kB"}, {1127, "1.1 kB"}, {1536, "1.5 kB"}, {2047, "2.0 kB"},
-        {2048, "2 kB"}, {1048575, "1024.0 kB"}, {1048576, "1 MB"},
-        {int64_t{15728640} * 512, "7.5 GB"}, {int64_t{1} << 40, "1 TB"},
-        {int64_t{1} << 50, "1024 TB"}, {INT64_MAX, "8388608 TB"},
+        {0, "0 bytes"},
+        {1, "1 bytes"},
+        {1023, "1023 bytes"},
+        {1024, "1 kB"},
+        {1126, "1 kB"},
+        {1127, "1.1 kB"},
+        {1536, "1.5 kB"},
+        {2047, "2.0 kB"},
+        {2048, "2 kB"},
+        {1048575, "1024.0 kB"},
+        {1048576, "1 MB"},
+        {int64_t{15728640} * 512, "7.5 GB"},
+        {int64_t{1} << 40, "1 TB"},
+        {int64_t{1} << 50, "1024 TB"},
+        {INT64_MAX, "8388608 TB"},
     };
     for (const sCase& c : cases)
         EXPECT_EQ(FormatByteSize(c.bytes, enUiLanguage::kEnglishUk), c.text) << c.bytes;
 }
 
 TEST(FormatByteSize, UnitsOfEachLanguage) {
-    struct sCase { enUiLanguage language; const char* units[5]; };
+    struct sCase {
+        enUiLanguage language;
+        const char* units[5];
+    };
     const sCase cases[] = {
         {enUiLanguage::kEnglishUk, {"bytes", "kB", "MB", "GB", "TB"}},
         {enUiLanguage::kGerman, {"Byte", "KB", "MB", "GB", "TB"}},
@@ -43,7 +59,10 @@ TEST(FormatByteSize, DecimalPointIgnoresTheProcessLocale) {
     const char* locales[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "ru_RU.UTF-8"};
     const char* used = nullptr;
     for (const char* name : locales)
-        if (std::setlocale(LC_NUMERIC, name)) { used = name; break; }
+        if (std::setlocale(LC_NUMERIC, name)) {
+            used = name;
+            break;
+        }
     if (!used) GTEST_SKIP() << "no locale with a decimal comma is installed";
     EXPECT_EQ(FormatByteSize(1536, enUiLanguage::kGerman), "1.5 KB");
     std::setlocale(LC_NUMERIC, "C");

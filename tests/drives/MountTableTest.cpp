@@ -8,7 +8,8 @@ TEST(ParseMountInfo, ReadsTheFieldsAroundTheOptionalOnes) {
     const char* text =
         "36 35 98:0 /mnt1 /mnt/parent rw,noatime master:1 - ext3 /dev/root rw,errors=continue\n"
         "27 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
-        "90 27 8:17 / /media/user/MY\\040STICK\\134x\\011y rw shared:5 master:2 propagate_from:3 - vfat /dev/sdb1 rw\n"
+        "90 27 8:17 / /media/user/MY\\040STICK\\134x\\011y rw shared:5 master:2 propagate_from:3 - "
+        "vfat /dev/sdb1 rw\n"
         "garbage line\n"
         "91 27 8:x / /bad rw - vfat /dev/sdc1 rw\n"
         "92 27 8:33 / /no-separator rw vfat /dev/sdc1 rw\n"

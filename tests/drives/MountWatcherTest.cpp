@@ -40,8 +40,8 @@ private:
 TEST(MountWatcher, ReportsAMountAndAnUnmount) {
     if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
     ::unsetenv("QUOVANE_MOUNTINFO");
-    std::filesystem::path point =
-        std::filesystem::temp_directory_path() / ("quovane-watch-" + std::to_string(std::random_device()()));
+    std::filesystem::path point = std::filesystem::temp_directory_path() /
+                                  ("quovane-watch-" + std::to_string(std::random_device()()));
     std::filesystem::create_directory(point);
 
     cCountingListener listener;
@@ -68,7 +68,7 @@ TEST(MountWatcher, StopsWhileNothingChanges) {
     cMountWatcher watcher(listener);
     uint32_t error = 0;
     ASSERT_TRUE(watcher.Start(error)) << error;
-    watcher.Stop();   // returns: the wait ends on the stop signal
+    watcher.Stop();  // returns: the wait ends on the stop signal
     SUCCEED();
 }
 

@@ -20,24 +20,41 @@ public:
 
 private:
     static void Set(const char* name, const char* value) {
-        if (value) ::setenv(name, value, 1); else ::unsetenv(name);
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
     }
 };
 
 TEST(UiLanguage, PrimaryLanguageOfTheLocaleName) {
-    struct sCase { const char* locale; enUiLanguage language; };
-    for (sCase c : {sCase{"de_DE.UTF-8", enUiLanguage::kGerman}, {"de_CH", enUiLanguage::kGerman},
-                    {"de", enUiLanguage::kGerman}, {"fr_CA.UTF-8", enUiLanguage::kFrench},
-                    {"ru_RU.UTF-8", enUiLanguage::kRussian}, {"uk_UA.UTF-8", enUiLanguage::kEnglishUk},
-                    {"en_US.UTF-8", enUiLanguage::kEnglishUk}, {"C", enUiLanguage::kEnglishUk},
-                    {"POSIX", enUiLanguage::kEnglishUk}, {"C.UTF-8", enUiLanguage::kEnglishUk},
-                    {"sr_RS@latin", enUiLanguage::kEnglishUk}, {"", enUiLanguage::kEnglishUk},
+    struct sCase {
+        const char* locale;
+        enUiLanguage language;
+    };
+    for (sCase c : {sCase{"de_DE.UTF-8", enUiLanguage::kGerman},
+                    {"de_CH", enUiLanguage::kGerman},
+                    {"de", enUiLanguage::kGerman},
+                    {"fr_CA.UTF-8", enUiLanguage::kFrench},
+                    {"ru_RU.UTF-8", enUiLanguage::kRussian},
+                    {"uk_UA.UTF-8", enUiLanguage::kEnglishUk},
+                    {"en_US.UTF-8", enUiLanguage::kEnglishUk},
+                    {"C", enUiLanguage::kEnglishUk},
+                    {"POSIX", enUiLanguage::kEnglishUk},
+                    {"C.UTF-8", enUiLanguage::kEnglishUk},
+                    {"sr_RS@latin", enUiLanguage::kEnglishUk},
+                    {"", enUiLanguage::kEnglishUk},
                     {"defr", enUiLanguage::kEnglishUk}})
         EXPECT_EQ(UiLanguageFromLocale(c.locale), c.language) << c.locale;
 }
 
 TEST(UiLanguage, LcAllThenLcMessagesThenLang) {
-    struct sCase { const char* all; const char* messages; const char* lang; enUiLanguage language; };
+    struct sCase {
+        const char* all;
+        const char* messages;
+        const char* lang;
+        enUiLanguage language;
+    };
     const sCase cases[] = {
         {"fr_FR.UTF-8", "de_DE.UTF-8", "ru_RU.UTF-8", enUiLanguage::kFrench},
         {nullptr, "de_DE.UTF-8", "ru_RU.UTF-8", enUiLanguage::kGerman},
@@ -55,10 +72,11 @@ TEST(UiLanguage, SelectionBelongsToTheCallingThread) {
     std::thread([] { EXPECT_EQ(SelectUiLanguage(), enUiLanguage::kGerman); }).join();
     ::setenv("LANG", "fr_FR.UTF-8", 1);
     std::thread([] {
-        EXPECT_EQ(CurrentUiLanguage(), enUiLanguage::kFrench);   // never selected: follows the system
+        EXPECT_EQ(CurrentUiLanguage(),
+                  enUiLanguage::kFrench);  // never selected: follows the system
         SelectUiLanguage();
         ::setenv("LANG", "ru_RU.UTF-8", 1);
-        EXPECT_EQ(CurrentUiLanguage(), enUiLanguage::kFrench);   // kept once selected
+        EXPECT_EQ(CurrentUiLanguage(), enUiLanguage::kFrench);  // kept once selected
     }).join();
 }
 

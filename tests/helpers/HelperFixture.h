@@ -27,7 +27,8 @@ public:
         if (partition != 0) mounts.AddDevice(disk, 0);
         const std::string number = mounts.AddDevice(disk, partition);
         if (partition != 0) {
-            const auto node = std::filesystem::canonical(dir / ("sys/class/block/" + disk + std::to_string(partition)));
+            const auto node = std::filesystem::canonical(
+                dir / ("sys/class/block/" + disk + std::to_string(partition)));
             WriteText((node / "partition").string(), std::to_string(partition) + "\n");
         }
         return number;
@@ -36,7 +37,8 @@ public:
     // A program that writes its arguments, one a line, to the file log and exits with exitCode.
     std::string MakeScript(const std::string& name, const std::string& log, int exitCode) {
         const std::string path = dir / name;
-        WriteText(path, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + log + "'\nexit " + std::to_string(exitCode) + "\n");
+        WriteText(path, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + log + "'\nexit " +
+                            std::to_string(exitCode) + "\n");
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
         return path;
     }

@@ -22,7 +22,8 @@ TEST(StickVolume, FindsOnlyAStickPartitionOrDiskMountedOnce) {
     // A fixed disk on a SATA port, sdg, with its partition sdg1 mounted.
     namespace fs = std::filesystem;
     const fs::path sys = system.dir / "sys";
-    const std::string sata = "devices/pci0000:00/0000:00:1f.2/ata1/host0/target0:0:0/0:0:0:0/block/sdg";
+    const std::string sata =
+        "devices/pci0000:00/0000:00:1f.2/ata1/host0/target0:0:0/0:0:0:0/block/sdg";
     fs::create_directories(sys / sata / "sdg1");
     WriteText((sys / sata / "dev").string(), "8:96\n");
     WriteText((sys / sata / "removable").string(), "0\n");
@@ -31,7 +32,8 @@ TEST(StickVolume, FindsOnlyAStickPartitionOrDiskMountedOnce) {
     fs::create_directory_symlink("../../" + sata, sys / "class/block/sdg");
     fs::create_directory_symlink("../../" + sata + "/sdg1", sys / "class/block/sdg1");
     system.mounts.Mount("/media/fixed", "8:97");
-    for (const char* node : {"sdb", "sdb1", "sdc", "sdd", "sdd1", "sdd2", "sde", "sde1", "loop0", "sdg", "sdg1"})
+    for (const char* node :
+         {"sdb", "sdb1", "sdc", "sdd", "sdd1", "sdd2", "sde", "sde1", "loop0", "sdg", "sdg1"})
         WriteText(dev + "/" + node, "");
 
     struct sCase {
@@ -75,9 +77,12 @@ TEST(StickVolume, TheFormattedVolumeKeepsItsOwner) {
         const char* expected;
     };
     const sCase cases[] = {
-        {"vfat", "rw,uid=1000,gid=1000,fmask=0022,dmask=0022,codepage=437,iocharset=ascii,shortname=mixed,utf8,"
-                 "errors=remount-ro",
-         "uid=1000,gid=1000,fmask=0022,dmask=0022,codepage=437,iocharset=ascii,shortname=mixed,utf8"},
+        {"vfat",
+         "rw,uid=1000,gid=1000,fmask=0022,dmask=0022,codepage=437,iocharset=ascii,shortname=mixed,"
+         "utf8,"
+         "errors=remount-ro",
+         "uid=1000,gid=1000,fmask=0022,dmask=0022,codepage=437,iocharset=ascii,shortname=mixed,"
+         "utf8"},
         {"fuseblk", "rw,user_id=1000,group_id=1001,default_permissions,allow_other,blksize=4096",
          "uid=1000,gid=1001"},
         {"ntfs3", "rw,uid=1000,gid=1000,iocharset=utf8", "uid=1000,gid=1000"},

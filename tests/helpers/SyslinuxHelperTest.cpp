@@ -52,7 +52,10 @@ TEST_F(SyslinuxHelper, LeavesTheDiskAloneWhereBootCodeDoesNotBelong) {
         {"no -ma", {"-m", root}, 1, false},
         {"no stick volume", {"-ma", "/media/ram"}, 1, false},
         {"not mounted", {"-ma", "/media/nothing"}, 1, false},
-        {"a volume on the whole disk starts with its own boot sector", {"-ma", "/media/whole"}, 0, true},
+        {"a volume on the whole disk starts with its own boot sector",
+         {"-ma", "/media/whole"},
+         0,
+         true},
     };
     for (const sCase& c : cases) {
         std::filesystem::remove(log);
@@ -66,7 +69,8 @@ TEST_F(SyslinuxHelper, FailuresLeaveTheDiskAsItWas) {
     MakeMbrDisk(system.dir / "dev/sdb", 0x80, 0x00, false);
     const std::string unsigned_ = ReadText(system.dir / "dev/sdb");
     EXPECT_EQ(cHelperSystem::RunHelper("quovane-syslinux", {"-ma", root}), 3);
-    EXPECT_TRUE(ReadText(system.dir / "dev/sdb") == unsigned_) << "a disk without a partition table was written";
+    EXPECT_TRUE(ReadText(system.dir / "dev/sdb") == unsigned_)
+        << "a disk without a partition table was written";
 
     MakeMbrDisk(system.dir / "dev/sdb", 0x80, 0x00);
     const std::string before = ReadText(system.dir / "dev/sdb");
@@ -74,7 +78,8 @@ TEST_F(SyslinuxHelper, FailuresLeaveTheDiskAsItWas) {
     EXPECT_EQ(cHelperSystem::RunHelper("quovane-syslinux", {"-ma", root}), 2);
     WriteText(bootCode, PatternBytes(441));
     cEnvOverride working{"QUOVANE_SYSLINUX_INSTALLER", system.MakeScript("working", log, 0)};
-    EXPECT_EQ(cHelperSystem::RunHelper("quovane-syslinux", {"-ma", root}), 3);  // boot code too long
+    EXPECT_EQ(cHelperSystem::RunHelper("quovane-syslinux", {"-ma", root}),
+              3);  // boot code too long
     EXPECT_TRUE(ReadText(system.dir / "dev/sdb") == before);
 }
 

@@ -14,7 +14,8 @@ protected:
     void SetUp() override {
         if (!HaveTool("xorriso")) GTEST_SKIP() << "xorriso is not installed";
         if (!fs::exists(kCli)) GTEST_SKIP() << "quovane-cli is not built";
-        m_image = MakeIso(m_dir, "cli.iso", {{"b/c.txt", "hello"}, {"a.bin", std::string(2049, 'a')}, {"e/", ""}},
+        m_image = MakeIso(m_dir, "cli.iso",
+                          {{"b/c.txt", "hello"}, {"a.bin", std::string(2049, 'a')}, {"e/", ""}},
                           {"xorriso", "-as", "mkisofs", "-J"});
         ASSERT_FALSE(m_image.empty());
     }
@@ -51,7 +52,8 @@ TEST_F(CliIsoRead, ExtractExitCodes) {
     EXPECT_EQ(ReadFile(dir / "b" / "c.txt"), "hello");
     EXPECT_TRUE(fs::is_directory(dir / "e"));
     EXPECT_EQ(RunTool({kCli, "iso", "extract", m_image, "", dir.string()}), 17);
-    EXPECT_EQ(RunTool({kCli, "iso", "extract", m_image, "b", (m_dir.Path() / "absent").string()}), 1);
+    EXPECT_EQ(RunTool({kCli, "iso", "extract", m_image, "b", (m_dir.Path() / "absent").string()}),
+              1);
 }
 
 }  // namespace

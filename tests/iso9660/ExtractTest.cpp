@@ -53,7 +53,8 @@ TEST_F(Extract, FileCodesAndOverwrite) {
 }
 
 TEST_F(Extract, DirectoryCodesAndOverwrite) {
-    EXPECT_EQ(m_engine.ExtractDirectory(Out("").c_str(), "brisolt", false), 0);  // diskDir ends in "/"
+    EXPECT_EQ(m_engine.ExtractDirectory(Out("").c_str(), "brisolt", false),
+              0);  // diskDir ends in "/"
     EXPECT_EQ(ReadFile(Out("help/index.html")), Pattern(5000, 1));
     EXPECT_EQ(ReadFile(Out("help/sub/deep.txt")), "deep");
 
@@ -88,10 +89,14 @@ TEST_F(Extract, DirectoryCodesAndOverwrite) {
 
 TEST(ExtractImages, FilesMatchWhatOsirroxExtracts) {
     if (!HaveTool("xorriso")) GTEST_SKIP() << "xorriso is not installed";
-    struct sSource { std::string image; enListForm form; };
+    struct sSource {
+        std::string image;
+        enListForm form;
+    };
     std::vector<sSource> sources;
     for (const auto& recipe : ImageRecipes())
-        if (!RecipeImage(recipe).empty() && recipe.xorrisoMisreads.empty()) sources.push_back({RecipeImage(recipe), recipe.form});
+        if (!RecipeImage(recipe).empty() && recipe.xorrisoMisreads.empty())
+            sources.push_back({RecipeImage(recipe), recipe.form});
     for (const auto& shipped : ShippedImages())
         if (fs::exists(shipped.path)) sources.push_back({shipped.path, shipped.form});
 
@@ -105,8 +110,8 @@ TEST(ExtractImages, FilesMatchWhatOsirroxExtracts) {
         ASSERT_NE(engine.OpenImage(source.image.c_str()), nullptr);
         ASSERT_EQ(engine.ExtractDirectory(ours.c_str(), "", false), 0);
         ASSERT_EQ(RunTool({"xorriso", "-osirrox", "on", "-read_fs",
-                           source.form == enListForm::kJoliet ? "norock" : "ecma119", "-indev", source.image,
-                           "-extract", "/", theirs.string()}),
+                           source.form == enListForm::kJoliet ? "norock" : "ecma119", "-indev",
+                           source.image, "-extract", "/", theirs.string()}),
                   0);
         auto mine = FilesBelow(ours, source.form, true);
         auto other = FilesBelow(theirs, source.form, source.form == enListForm::kPrimary);

@@ -43,36 +43,45 @@ protected:
     uint32_t ExtentOf(const std::string& image, const char* path) {
         cIso9660 engine;
         if (!engine.OpenImage(image.c_str())) return 0;
-        const IsoNode* node = engine.FindNode(&engine.Image()->Root, path, nullptr, cIso9660::kWholePath);
+        const IsoNode* node =
+            engine.FindNode(&engine.Image()->Root, path, nullptr, cIso9660::kWholePath);
         return node ? node->Extent : 0;
     }
 
-    static std::set<std::string> Listing(cIso9660& engine) { return EngineListing(engine.Image()->Root, enListForm::kJoliet); }
+    static std::set<std::string> Listing(cIso9660& engine) {
+        return EngineListing(engine.Image()->Root, enListForm::kJoliet);
+    }
 
     cTempDir m_dir;
 };
 
 TEST_F(HostileImage, DirectoriesPointingBackOrTwiceAreCut) {
-    const std::string image = MakeIso(m_dir, "loop.iso",
-                                      {{"aa/bb/cc.txt", "c"}, {"aa/keep.txt", "k"}, {"dd/ee.txt", "e"}, {"zz.txt", "z"}},
-                                      {"xorriso", "-as", "mkisofs", "-J"});
+    const std::string image =
+        MakeIso(m_dir, "loop.iso",
+                {{"aa/bb/cc.txt", "c"}, {"aa/keep.txt", "k"}, {"dd/ee.txt", "e"}, {"zz.txt", "z"}},
+                {"xorriso", "-as", "mkisofs", "-J"});
     ASSERT_FALSE(image.empty());
     const uint32_t rootExtent = ExtentOf(image, "");
     const uint32_t aaExtent = ExtentOf(image, "aa");
     ASSERT_NE(aaExtent, 0u);
-    PatchFile(image, JolietRecord(image, "bb") + 2, BothEndian32(rootExtent));  // aa/bb is the root again
-    PatchFile(image, JolietRecord(image, "dd") + 2, BothEndian32(aaExtent));    // dd is aa again
+    PatchFile(image, JolietRecord(image, "bb") + 2,
+              BothEndian32(rootExtent));  // aa/bb is the root again
+    PatchFile(image, JolietRecord(image, "dd") + 2, BothEndian32(aaExtent));  // dd is aa again
 
     cIso9660 engine;
     ASSERT_NE(engine.OpenImage(image.c_str()), nullptr);
-    EXPECT_EQ(Listing(engine), (std::set<std::string>{"aa/", "aa/keep.txt\t1", "dd/", "zz.txt\t1"}));
+    EXPECT_EQ(Listing(engine),
+              (std::set<std::string>{"aa/", "aa/keep.txt\t1", "dd/", "zz.txt\t1"}));
     cTempDir out;
     EXPECT_EQ(engine.ExtractDirectory(out.Path().c_str(), "", false), 0);
 }
 
 TEST_F(HostileImage, NamesThatAreNoPlainNamesAreSkipped) {
     const std::string image = MakeIso(m_dir, "names.iso",
-                                      {{"n1.txt", "1"}, {"n2.txt", "2"}, {"n3.txt", "3"}, {"n4dir/inner.txt", "4"},
+                                      {{"n1.txt", "1"},
+                                       {"n2.txt", "2"},
+                                       {"n3.txt", "3"},
+                                       {"n4dir/inner.txt", "4"},
                                        {"fine.txt", "f"}},
                                       {"xorriso", "-as", "mkisofs", "-J"});
     ASSERT_FALSE(image.empty());
@@ -88,32 +97,38 @@ TEST_F(HostileImage, NamesThatAreNoPlainNamesAreSkipped) {
     fs::create_directory(out);
     EXPECT_EQ(engine.ExtractDirectory(out.c_str(), "", false), 0);
     std::set<std::string> top;
-    for (const auto& e : fs::directory_iterator(m_dir.Path())) top.insert(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(m_dir.Path()))
+        top.insert(e.path().filename().string());
     EXPECT_EQ(top, (std::set<std::string>{"names.iso", "names.iso.src", "out"}));
 
     // Primary names carry bytes as they are: a NUL or a "/" inside one is refused too.
-    const std::string primary = MakeIso(m_dir, "primary.iso", {{"NULNAME.TXT", "1"}, {"SLASH.TXT", "2"}, {"UP/A", "3"},
-                                        {"OK.TXT", "4"}}, {"genisoimage"});
+    const std::string primary =
+        MakeIso(m_dir, "primary.iso",
+                {{"NULNAME.TXT", "1"}, {"SLASH.TXT", "2"}, {"UP/A", "3"}, {"OK.TXT", "4"}},
+                {"genisoimage"});
     ASSERT_FALSE(primary.empty());
     PatchFile(primary, FindBytes(primary, "NULNAME.TXT").at(0) + 2, std::string(1, '\0'));
     PatchFile(primary, FindBytes(primary, "SLASH.TXT").at(0) + 2, "/");
-    for (uint64_t hit : FindBytes(primary, std::string("\x02UP", 3))) PatchFile(primary, hit + 1, "..");
+    for (uint64_t hit : FindBytes(primary, std::string("\x02UP", 3)))
+        PatchFile(primary, hit + 1, "..");
     cIso9660 reader;
     ASSERT_NE(reader.OpenImage(primary.c_str()), nullptr);
-    EXPECT_EQ(EngineListing(reader.Image()->Root, enListForm::kPrimary), (std::set<std::string>{"OK.TXT\t1"}));
+    EXPECT_EQ(EngineListing(reader.Image()->Root, enListForm::kPrimary),
+              (std::set<std::string>{"OK.TXT\t1"}));
 }
 
 TEST_F(HostileImage, DamagedRecordsCostOnlyTheirSector) {
     std::vector<tTreeEntry> entries;
     for (int i = 0; i < 200; ++i) entries.push_back({"many/f" + std::to_string(1000 + i), "x"});
     entries.push_back({"after/ok.txt", "ok"});
-    const std::string image = MakeIso(m_dir, "records.iso", entries, {"xorriso", "-as", "mkisofs", "-J"});
+    const std::string image =
+        MakeIso(m_dir, "records.iso", entries, {"xorriso", "-as", "mkisofs", "-J"});
     ASSERT_FALSE(image.empty());
     // Records of the first and of a later sector of the directory "many".
     const uint64_t early = JolietRecord(image, "f1010");
     const uint64_t late = JolietRecord(image, "f1150");
     ASSERT_NE(early / 2048, late / 2048);
-    PatchFile(image, early, std::string(1, '\x0a'));               // too short for its fields
+    PatchFile(image, early, std::string(1, '\x0a'));              // too short for its fields
     PatchFile(image, JolietRecord(image, "f1160") + 32, "\xf0");  // identifier overruns the record
 
     cIso9660 engine;
@@ -128,13 +143,18 @@ TEST_F(HostileImage, DamagedRecordsCostOnlyTheirSector) {
 }
 
 TEST_F(HostileImage, ExtentsPastTheEndGiveNoDataAndNoCrash) {
-    const std::string image = MakeIso(m_dir, "ext.iso", {{"far.txt", "far"}, {"gg/in.txt", "in"}, {"big/x", "x"},
-                                                         {"ok.txt", "ok"}, {"nothing", ""}},
+    const std::string image = MakeIso(m_dir, "ext.iso",
+                                      {{"far.txt", "far"},
+                                       {"gg/in.txt", "in"},
+                                       {"big/x", "x"},
+                                       {"ok.txt", "ok"},
+                                       {"nothing", ""}},
                                       {"xorriso", "-as", "mkisofs", "-J"});
     ASSERT_FALSE(image.empty());
     PatchFile(image, JolietRecord(image, "far.txt") + 2, BothEndian32(0x7ffffff0));
     PatchFile(image, JolietRecord(image, "gg") + 2, BothEndian32(0xfffffff0));
-    PatchFile(image, JolietRecord(image, "big") + 10, BothEndian32(0xfffff800));  // runs past the end
+    PatchFile(image, JolietRecord(image, "big") + 10,
+              BothEndian32(0xfffff800));  // runs past the end
     PatchFile(image, JolietRecord(image, "nothing") + 2, BothEndian32(0xfffffff0));
 
     cIso9660 engine;
@@ -155,8 +175,9 @@ TEST_F(HostileImage, ExtentsPastTheEndGiveNoDataAndNoCrash) {
 // Offsets past 2 GiB and 4 GiB of file bytes: a sparse image whose directory and file data
 // were moved to the far end of a 3 GiB file.
 TEST_F(HostileImage, ReadsAndExtractsPastTwoGiB) {
-    const std::string image = MakeIso(m_dir, "far.iso", {{"dir/data.bin", Pattern(5000, 7)}, {"near.txt", "n"}},
-                                      {"xorriso", "-as", "mkisofs", "-J"});
+    const std::string image =
+        MakeIso(m_dir, "far.iso", {{"dir/data.bin", Pattern(5000, 7)}, {"near.txt", "n"}},
+                {"xorriso", "-as", "mkisofs", "-J"});
     ASSERT_FALSE(image.empty());
     const uint32_t dirExtent = ExtentOf(image, "dir");
     const uint32_t dataExtent = ExtentOf(image, "dir/data.bin");
@@ -174,7 +195,8 @@ TEST_F(HostileImage, ReadsAndExtractsPastTwoGiB) {
 
     cIso9660 engine;
     ASSERT_NE(engine.OpenImage(image.c_str()), nullptr);
-    const IsoNode* data = engine.FindNode(&engine.Image()->Root, "dir/data.bin", nullptr, cIso9660::kWholePath);
+    const IsoNode* data =
+        engine.FindNode(&engine.Image()->Root, "dir/data.bin", nullptr, cIso9660::kWholePath);
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->Extent, kFarData);
     const std::string out = m_dir / "data.out";

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -66,7 +66,8 @@ std::string ReadFile(const fs::path& path) {
     std::string content;
     if (FILE* file = std::fopen(path.c_str(), "rb")) {
         char buffer[1 << 16];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) content.append(buffer, n);
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            content.append(buffer, n);
         std::fclose(file);
     }
     return content;
@@ -84,8 +85,8 @@ void MakeTree(const fs::path& root, const std::vector<tTreeEntry>& entries) {
     }
 }
 
-std::string MakeIso(const cTempDir& dir, const std::string& name, const std::vector<tTreeEntry>& entries,
-                    std::vector<std::string> command) {
+std::string MakeIso(const cTempDir& dir, const std::string& name,
+                    const std::vector<tTreeEntry>& entries, std::vector<std::string> command) {
     const fs::path src = dir.Path() / (name + ".src");
     MakeTree(src, entries);
     const std::string image = dir / name;
@@ -95,19 +96,23 @@ std::string MakeIso(const cTempDir& dir, const std::string& name, const std::vec
 
 std::string NormaliseName(const std::string& name, enListForm form) {
     std::string n = name;
-    if (const size_t semi = n.rfind(';'); semi != std::string::npos &&
+    if (const size_t semi = n.rfind(';');
+        semi != std::string::npos &&
         n.find_first_not_of("0123456789", semi + 1) == std::string::npos && semi + 1 < n.size())
         n.resize(semi);
     if (form == enListForm::kPrimary) {
         if (!n.empty() && n.back() == '.') n.pop_back();
-        std::transform(n.begin(), n.end(), n.begin(), [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+        std::transform(n.begin(), n.end(), n.begin(), [](char c) {
+            return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        });
     }
     return n;
 }
 
 namespace {
 
-void ListInto(const IsoNode& dir, const std::string& prefix, enListForm form, std::set<std::string>& out) {
+void ListInto(const IsoNode& dir, const std::string& prefix, enListForm form,
+              std::set<std::string>& out) {
     for (uint32_t i = 0; i < dir.ChildCount; ++i) {
         const IsoNode& child = dir.Children[i];
         const std::string path = prefix + NormaliseName(child.Name, form);
@@ -130,9 +135,9 @@ std::set<std::string> EngineListing(const IsoNode& root, enListForm form) {
 
 std::set<std::string> XorrisoListing(const std::string& image, enListForm form) {
     std::string text;
-    RunTool({"xorriso", "-read_fs", form == enListForm::kJoliet ? "norock" : "ecma119", "-indev", image, "-find", "/",
-         "-exec", "lsdl"},
-        &text);
+    RunTool({"xorriso", "-read_fs", form == enListForm::kJoliet ? "norock" : "ecma119", "-indev",
+             image, "-find", "/", "-exec", "lsdl"},
+            &text);
     std::set<std::string> out;
     for (const std::string& line : Split(text, '\n')) {
         const size_t quote = line.find('\'');
@@ -155,13 +160,16 @@ std::set<std::string> XorrisoListing(const std::string& image, enListForm form) 
             if (!field.empty()) fields.push_back(field);
         if (fields.size() < 5) continue;
         const std::string& size = fields[4];
-        if (fields[0][0] == 'd') out.insert(path + "/");
-        else out.insert(path + "\t" + size);
+        if (fields[0][0] == 'd')
+            out.insert(path + "/");
+        else
+            out.insert(path + "\t" + size);
     }
     return out;
 }
 
-std::map<std::string, std::string> FilesBelow(const fs::path& root, enListForm form, bool normalise) {
+std::map<std::string, std::string> FilesBelow(const fs::path& root, enListForm form,
+                                              bool normalise) {
     std::map<std::string, std::string> out;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file()) continue;
@@ -178,14 +186,16 @@ std::map<std::string, std::string> FilesBelow(const fs::path& root, enListForm f
 std::vector<uint64_t> FindBytes(const std::string& file, const std::string& needle) {
     const std::string data = ReadFile(file);
     std::vector<uint64_t> hits;
-    for (size_t at = data.find(needle); at != std::string::npos; at = data.find(needle, at + 1)) hits.push_back(at);
+    for (size_t at = data.find(needle); at != std::string::npos; at = data.find(needle, at + 1))
+        hits.push_back(at);
     return hits;
 }
 
 void PatchFile(const std::string& file, uint64_t offset, const std::string& bytes) {
     const int fd = ::open(file.c_str(), O_WRONLY);
     if (fd < 0) return;
-    if (::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) != static_cast<ssize_t>(bytes.size()))
+    if (::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) !=
+        static_cast<ssize_t>(bytes.size()))
         ADD_FAILURE() << "could not patch " << file;
     ::close(fd);
 }

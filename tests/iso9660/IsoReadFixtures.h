@@ -48,8 +48,8 @@ void MakeTree(const fs::path& root, const std::vector<tTreeEntry>& entries);
 // Makes an image of a source tree with the tool command (for example {"xorriso", "-as",
 // "mkisofs", "-J"}), to which "-quiet -o IMAGE SRC" is added; returns its path, or an
 // empty string when the tool failed.
-std::string MakeIso(const cTempDir& dir, const std::string& name, const std::vector<tTreeEntry>& entries,
-                    std::vector<std::string> command);
+std::string MakeIso(const cTempDir& dir, const std::string& name,
+                    const std::vector<tTreeEntry>& entries, std::vector<std::string> command);
 
 // How a listing spells names: Joliet names as they are; primary names compared without
 // their version suffix and trailing dot, in upper case (the way xorriso shows them).
@@ -60,7 +60,8 @@ std::set<std::string> EngineListing(const IsoNode& root, enListForm form);
 std::set<std::string> XorrisoListing(const std::string& image, enListForm form);
 
 // Every file below root by normalised relative path, with its content.
-std::map<std::string, std::string> FilesBelow(const fs::path& root, enListForm form, bool normalise);
+std::map<std::string, std::string> FilesBelow(const fs::path& root, enListForm form,
+                                              bool normalise);
 
 // A name as the listing spells it.
 std::string NormaliseName(const std::string& name, enListForm form);

@@ -16,7 +16,8 @@ using namespace isotest;
 uint32_t U32At(const std::string& file, uint64_t offset) {
     const std::string all = ReadFile(file);
     uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(all[offset + static_cast<uint64_t>(i)]);
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<uint8_t>(all[offset + static_cast<uint64_t>(i)]);
     return v;
 }
 
@@ -29,14 +30,20 @@ protected:
 };
 
 TEST_F(OpenImage, RefusesWhatIsNoImage) {
-    const std::string good = MakeIso(m_dir, "good.iso", {{"a.txt", "a"}}, {"xorriso", "-as", "mkisofs", "-J"});
+    const std::string good =
+        MakeIso(m_dir, "good.iso", {{"a.txt", "a"}}, {"xorriso", "-as", "mkisofs", "-J"});
     ASSERT_FALSE(good.empty());
     const std::string all = ReadFile(good);
 
-    struct sCase { const char* name; std::string bytes; bool opens; };
-    std::string noTerminator = all;     // the terminator's type becomes one that is skipped,
-    for (size_t s = 16; s < 24; ++s)    // and the sectors after it hold no descriptor
-        if (noTerminator.compare(s * 2048 + 1, 5, "CD001") == 0 && uint8_t(noTerminator[s * 2048]) == 255)
+    struct sCase {
+        const char* name;
+        std::string bytes;
+        bool opens;
+    };
+    std::string noTerminator = all;   // the terminator's type becomes one that is skipped,
+    for (size_t s = 16; s < 24; ++s)  // and the sectors after it hold no descriptor
+        if (noTerminator.compare(s * 2048 + 1, 5, "CD001") == 0 &&
+            uint8_t(noTerminator[s * 2048]) == 255)
             noTerminator[s * 2048] = 3;
     std::string terminatorFirst = all;
     terminatorFirst[16 * 2048] = char(255);
@@ -80,13 +87,15 @@ TEST_F(OpenImage, ReadsPrimaryNamesInLowerCaseWithVersion) {
     EXPECT_EQ(state->Flags & IsoImage::hasJoliet, 0u);
     EXPECT_EQ(state->PrimarySector, 16u);
     EXPECT_STREQ(state->PrimaryVolume.VolumeId, "vol name");
-    EXPECT_NE(engine.FindNode(&state->Root, "readme.txt;1", nullptr, cIso9660::kWholePath), nullptr);
+    EXPECT_NE(engine.FindNode(&state->Root, "readme.txt;1", nullptr, cIso9660::kWholePath),
+              nullptr);
     EXPECT_NE(engine.FindNode(&state->Root, "sub/x.;1", nullptr, cIso9660::kWholePath), nullptr);
 }
 
 TEST_F(OpenImage, ReadsJolietNamesAndIdentifiers) {
-    const std::string image = MakeIso(m_dir, "joliet.iso", {{"MixedCase.Txt", "m"}}, {"xorriso", "-as", "mkisofs",
-                                      "-J", "-V", "MyVolume", "-publisher", "Some Publisher"});
+    const std::string image = MakeIso(
+        m_dir, "joliet.iso", {{"MixedCase.Txt", "m"}},
+        {"xorriso", "-as", "mkisofs", "-J", "-V", "MyVolume", "-publisher", "Some Publisher"});
     ASSERT_FALSE(image.empty());
     cIso9660 engine;
     IsoImage* state = engine.OpenImage(image.c_str());
@@ -96,20 +105,24 @@ TEST_F(OpenImage, ReadsJolietNamesAndIdentifiers) {
     EXPECT_STREQ(state->JolietVolume.VolumeId, "MyVolume");
     EXPECT_STREQ(state->JolietVolume.PublisherId, "Some Publisher");
     EXPECT_STREQ(state->PrimaryVolume.VolumeId, "myvolume");
-    EXPECT_NE(engine.FindNode(&state->Root, "MixedCase.Txt", nullptr, cIso9660::kWholePath), nullptr);
+    EXPECT_NE(engine.FindNode(&state->Root, "MixedCase.Txt", nullptr, cIso9660::kWholePath),
+              nullptr);
     EXPECT_EQ(state->Root.Extent, state->JolietVolume.RootRecord.Extent);
     EXPECT_NE(state->Root.Extent, state->PrimaryVolume.RootRecord.Extent);
 }
 
 TEST_F(OpenImage, TakesRecordDatesAsLocalStandardTime) {
-    const std::string image = MakeIso(m_dir, "date.iso", {{"datefile.txt", "d"}}, {"xorriso", "-as", "mkisofs", "-J"});
+    const std::string image =
+        MakeIso(m_dir, "date.iso", {{"datefile.txt", "d"}}, {"xorriso", "-as", "mkisofs", "-J"});
     ASSERT_FALSE(image.empty());
     const auto hits = FindBytes(image, JolietBytes("datefile.txt"));
     ASSERT_EQ(hits.size(), 1u);
-    PatchFile(image, hits[0] - 33 + 18, std::string("\x6d\x03\x05\x0e\x1e\x0f", 6));  // 2009-03-05 14:30:15
+    PatchFile(image, hits[0] - 33 + 18,
+              std::string("\x6d\x03\x05\x0e\x1e\x0f", 6));  // 2009-03-05 14:30:15
     cIso9660 engine;
     ASSERT_NE(engine.OpenImage(image.c_str()), nullptr);
-    const IsoNode* node = engine.FindNode(&engine.Image()->Root, "datefile.txt", nullptr, cIso9660::kWholePath);
+    const IsoNode* node =
+        engine.FindNode(&engine.Image()->Root, "datefile.txt", nullptr, cIso9660::kWholePath);
     ASSERT_NE(node, nullptr);
     std::tm expected{};
     expected.tm_year = 109;
@@ -124,8 +137,8 @@ TEST_F(OpenImage, TakesRecordDatesAsLocalStandardTime) {
 
 TEST_F(OpenImage, RefusesABootCatalogWithoutTheFixedValidationBytes) {
     const std::string image = MakeIso(m_dir, "boot.iso", {{"boot.img", Pattern(2048, 9)}},
-                                      {"xorriso", "-as", "mkisofs", "-b", "boot.img", "-c", "boot.cat",
-                                       "-no-emul-boot", "-boot-load-size", "4"});
+                                      {"xorriso", "-as", "mkisofs", "-b", "boot.img", "-c",
+                                       "boot.cat", "-no-emul-boot", "-boot-load-size", "4"});
     ASSERT_FALSE(image.empty());
     const uint32_t catalog = U32At(image, 17 * 2048 + 71);
     {
@@ -133,7 +146,8 @@ TEST_F(OpenImage, RefusesABootCatalogWithoutTheFixedValidationBytes) {
         ASSERT_NE(engine.OpenImage(image.c_str()), nullptr);
         EXPECT_EQ(engine.Image()->BootCatalogSector, catalog);
     }
-    PatchFile(image, uint64_t{catalog} * 2048 + 28, "\x12\x34");  // as with an identification string
+    PatchFile(image, uint64_t{catalog} * 2048 + 28,
+              "\x12\x34");  // as with an identification string
     cIso9660 engine;
     EXPECT_EQ(engine.OpenImage(image.c_str()), nullptr);
 }
@@ -157,26 +171,31 @@ TEST(ReadImages, ListingMatchesXorrisoOnVariedImages) {
         auto theirs = XorrisoListing(image, recipe.form);
         for (const auto& path : recipe.xorrisoMisreads) {
             EXPECT_EQ(ours.erase(path + "\t0"), 1u) << path;
-            std::erase_if(theirs, [&](const std::string& line) { return line.starts_with(path + "\t"); });
+            std::erase_if(theirs,
+                          [&](const std::string& line) { return line.starts_with(path + "\t"); });
         }
         EXPECT_GT(ours.size(), 300u);
         EXPECT_EQ(ours, theirs);
 
         // Lookups find every name, also where the disc's order is not the name order.
         for (const char* name : {"help", "help.txt", "help-a.txt"}) {
-            const IsoNode* node = engine.FindNode(&state->Root, recipe.form == enListForm::kJoliet ? name : "",
-                                                  nullptr, cIso9660::kWholePath);
+            const IsoNode* node =
+                engine.FindNode(&state->Root, recipe.form == enListForm::kJoliet ? name : "",
+                                nullptr, cIso9660::kWholePath);
             EXPECT_NE(node, nullptr) << name;
         }
         for (uint32_t i = 0; i < state->Root.ChildCount; ++i) {
             const IsoNode& child = state->Root.Children[i];
-            EXPECT_EQ(engine.FindNode(&state->Root, child.Name, nullptr, cIso9660::kWholePath), &child) << child.Name;
+            EXPECT_EQ(engine.FindNode(&state->Root, child.Name, nullptr, cIso9660::kWholePath),
+                      &child)
+                << child.Name;
         }
 
         const bool boot = recipe.bootInTree || recipe.bootHidden;
         EXPECT_EQ((state->Flags & IsoImage::hasBootRecord) != 0, boot);
         if (recipe.bootInTree) {
-            const IsoNode* img = engine.FindNode(&state->Root, "boot/boot.img", nullptr, cIso9660::kWholePath);
+            const IsoNode* img =
+                engine.FindNode(&state->Root, "boot/boot.img", nullptr, cIso9660::kWholePath);
             EXPECT_EQ(state->BootNode, img);
             EXPECT_EQ(state->BootLoadSize, 4u * 512);
         }
@@ -185,7 +204,8 @@ TEST(ReadImages, ListingMatchesXorrisoOnVariedImages) {
             EXPECT_EQ(state->BootNode->Name, nullptr);
             EXPECT_EQ(state->BootNode->Size, 4u * 512);
             EXPECT_EQ(state->BootLoadSize, 0u);
-            EXPECT_EQ(engine.FindNode(&state->Root, "boot/boot.img", nullptr, cIso9660::kWholePath), nullptr);
+            EXPECT_EQ(engine.FindNode(&state->Root, "boot/boot.img", nullptr, cIso9660::kWholePath),
+                      nullptr);
         }
     }
 }
@@ -199,7 +219,8 @@ TEST(ReadImages, ListingMatchesXorrisoOnImagesDebianShips) {
         cIso9660 engine(cIso9660::OpenReadOnly);
         IsoImage* state = engine.OpenImage(shipped.path);
         ASSERT_NE(state, nullptr);
-        EXPECT_EQ(EngineListing(state->Root, shipped.form), XorrisoListing(shipped.path, shipped.form));
+        EXPECT_EQ(EngineListing(state->Root, shipped.form),
+                  XorrisoListing(shipped.path, shipped.form));
         EXPECT_NE(state->Flags & IsoImage::hasBootRecord, 0u);
         ++read;
     }

@@ -45,11 +45,13 @@ std::string MakeRescueImage(const cScratchDir& dir, bool hideBootImage) {
     WriteFile(src + "/zz/after-the-large-files.bin", PatternBytes(70000, 4));
     WriteFile(src + "/zz/empty", "");
     const std::string image = dir / "rescue.iso";
-    std::vector<std::string> make{"xorriso", "-as", "mkisofs", "-quiet", "-J", "-joliet-long", "-V", "RESCUE"};
+    std::vector<std::string> make{"xorriso", "-as",          "mkisofs", "-quiet",
+                                  "-J",      "-joliet-long", "-V",      "RESCUE"};
     if (hideBootImage)
         make.insert(make.end(), {"-hide", "isolinux.bin", "-hide-joliet", "isolinux.bin"});
-    make.insert(make.end(), {"-b", "boot/isolinux/isolinux.bin", "-c", "boot/isolinux/boot.cat", "-no-emul-boot",
-                             "-boot-load-size", "4", "-boot-info-table", "-o", image, src});
+    make.insert(make.end(),
+                {"-b", "boot/isolinux/isolinux.bin", "-c", "boot/isolinux/boot.cat",
+                 "-no-emul-boot", "-boot-load-size", "4", "-boot-info-table", "-o", image, src});
     auto r = RunCommand(make);
     return r.exitCode == 0 ? image : "";
 }
@@ -57,11 +59,13 @@ std::string MakeRescueImage(const cScratchDir& dir, bool hideBootImage) {
 // Every file of the image as xorriso extracts it (Joliet names), for comparison later.
 FileMap ExtractReference(const std::string& image, const cScratchDir& dir) {
     const std::string ref = dir / "reference";
-    RunCommand({"xorriso", "-read_fs", "norock", "-indev", image, "-osirrox", "on", "-extract", "/", ref});
+    RunCommand(
+        {"xorriso", "-read_fs", "norock", "-indev", image, "-osirrox", "on", "-extract", "/", ref});
     RunCommand({"chmod", "-R", "u+w", ref});
     FileMap files;
     for (const auto& entry : fs::recursive_directory_iterator(ref))
-        if (entry.is_regular_file()) files[fs::relative(entry.path(), ref).string()] = entry.path().string();
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), ref).string()] = entry.path().string();
     return files;
 }
 
@@ -76,7 +80,8 @@ void EditLikeTheDiskWriter(cIso9660& engine, const std::string& patchedCfg) {
 
 uint32_t Le32At(const std::string& bytes, size_t offset) {
     uint32_t v = 0;
-    for (size_t i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + i])) << (8 * i);
+    for (size_t i = 0; i < 4; ++i)
+        v |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[offset + i])) << (8 * i);
     return v;
 }
 
@@ -96,8 +101,9 @@ bool BootsToIsolinux(const std::string& image, const cScratchDir& dir, std::stri
     std::remove(serial.c_str());
     {
         // Ended (through timeout, which hands the signal on to QEMU) when the object goes.
-        toolprocess::cTool qemu({toolprocess::FindTool("timeout"), "60", toolprocess::FindTool("qemu-system-x86_64"),
-                                 "-m", "256", "-display", "none", "-no-reboot", "-cdrom", image, "-boot", "d",
+        toolprocess::cTool qemu({toolprocess::FindTool("timeout"), "60",
+                                 toolprocess::FindTool("qemu-system-x86_64"), "-m", "256",
+                                 "-display", "none", "-no-reboot", "-cdrom", image, "-boot", "d",
                                  "-serial", "file:" + serial});
         for (int i = 0; i < 600 && !qemu.Ended(); ++i) {
             if (ReadFile(serial).find("ISOLINUX") != std::string::npos) break;
@@ -117,9 +123,9 @@ TEST(RebuildImage, EditedImagePassesReadersAndRewritesWithoutMoves) {
     ASSERT_FALSE(image.empty());
     FileMap reference = ExtractReference(image, dir);
     const std::string originalLoader = ReadFile(reference.at("boot/isolinux/isolinux.bin"));
-    for (const char* gone : {"livecd", "image.squashfs", "brisolt/help/index.html",
-                             "boot/grub/cfg/boot_from_hard.cfg", "boot/isolinux/isolinux.bin",
-                             "boot/isolinux/boot.cat"})
+    for (const char* gone :
+         {"livecd", "image.squashfs", "brisolt/help/index.html", "boot/grub/cfg/boot_from_hard.cfg",
+          "boot/isolinux/isolinux.bin", "boot/isolinux/boot.cat"})
         reference.erase(gone);
     const std::string patched = dir / "patched.cfg";
     WriteFile(patched, "title usb\nroot (hd1)\nkernel /x\n");
@@ -133,7 +139,8 @@ TEST(RebuildImage, EditedImagePassesReadersAndRewritesWithoutMoves) {
         ASSERT_EQ(engine.WriteImage(), 0);
         EXPECT_GT(engine.MovedSectors(), 0u);
         ASSERT_GE(engine.seen.size(), 3u);
-        EXPECT_EQ(std::vector<int>(engine.seen.end() - 3, engine.seen.end()), (std::vector<int>{98, 99, 100}));
+        EXPECT_EQ(std::vector<int>(engine.seen.end() - 3, engine.seen.end()),
+                  (std::vector<int>{98, 99, 100}));
     }
     EXPECT_EQ(CheckWithReaders(image, reference, dir, true), "");
 
@@ -150,7 +157,9 @@ TEST(RebuildImage, EditedImagePassesReadersAndRewritesWithoutMoves) {
     if (HaveTool("dumpet")) {
         auto d = RunCommand({"dumpet", "-i", image});
         EXPECT_EQ(d.exitCode, 0) << d.output;
-        EXPECT_NE(d.output.find("Load LBA: " + std::to_string(loaderSector) + " "), std::string::npos) << d.output;
+        EXPECT_NE(d.output.find("Load LBA: " + std::to_string(loaderSector) + " "),
+                  std::string::npos)
+            << d.output;
     }
 
     // A second rewrite without edits finds every file in place and writes the same image.
@@ -177,9 +186,11 @@ TEST(RebuildImage, GrowingDirectoriesMoveTheDataUp) {
     ASSERT_NE(engine.OpenImage(image.c_str()), nullptr);
     // Enough long names that the root directory grows by several sectors in both trees.
     for (int i = 0; i < 150; ++i) {
-        const std::string name = "added-file-with-a-long-descriptive-name-" + std::to_string(i) + ".dat";
+        const std::string name =
+            "added-file-with-a-long-descriptive-name-" + std::to_string(i) + ".dat";
         const std::string disk = dir / ("added/" + name);
-        WriteFile(disk, PatternBytes(static_cast<size_t>(100 + i * 50), static_cast<uint32_t>(i + 10)));
+        WriteFile(disk,
+                  PatternBytes(static_cast<size_t>(100 + i * 50), static_cast<uint32_t>(i + 10)));
         ASSERT_NE(engine.AddFile(disk.c_str(), name.c_str()), nullptr);
         reference[name] = disk;
     }
@@ -210,7 +221,8 @@ TEST(RebuildImage, RebuiltImagesBootInQemu) {
             ASSERT_EQ(engine.WriteImage(), 0);
         }
         std::string log;
-        EXPECT_TRUE(BootsToIsolinux(image, dir, log)) << (hidden ? "detached: " : "in tree: ") << log;
+        EXPECT_TRUE(BootsToIsolinux(image, dir, log))
+            << (hidden ? "detached: " : "in tree: ") << log;
         EXPECT_EQ(CheckWithReaders(image, {}, dir, true), "") << hidden;
     }
 }
@@ -257,7 +269,10 @@ TEST(RebuildImage, CommandLineEditsAndRefusals) {
     };
 
     // Refusals leave the image as it was, with one line saying why.
-    struct sRefusal { std::vector<std::string> args; std::string says; };
+    struct sRefusal {
+        std::vector<std::string> args;
+        std::string says;
+    };
     const sRefusal refusals[] = {
         {{"--remove", "no/such/file"}, "not in the image: no/such/file"},
         {{"--add", "../escape=" + patched}, "not a usable image path: ../escape"},
@@ -268,18 +283,21 @@ TEST(RebuildImage, CommandLineEditsAndRefusals) {
     for (const auto& r : refusals) {
         auto run = rebuild(r.args);
         EXPECT_EQ(run.exitCode, 1) << r.args.back();
-        EXPECT_NE(run.output.find(r.says), std::string::npos) << r.args.back() << ": " << run.output;
+        EXPECT_NE(run.output.find(r.says), std::string::npos)
+            << r.args.back() << ": " << run.output;
         EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
     }
     EXPECT_EQ(ReadFile(image), before);
 
     // An --add at an existing path replaces the file; progress reaches 100.
-    auto run = rebuild({"--remove", "livecd", "--add", "/boot/grub/cfg/boot_from_hard.cfg=" + patched});
+    auto run =
+        rebuild({"--remove", "livecd", "--add", "/boot/grub/cfg/boot_from_hard.cfg=" + patched});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("100%"), std::string::npos) << run.output;
     auto x = RunCommand({"isoinfo", "-J", "-i", image, "-x", "/boot/grub/cfg/boot_from_hard.cfg"});
     EXPECT_EQ(x.output, "root (hd1)\n");
-    EXPECT_EQ(CheckWithReaders(image, {{"boot/grub/cfg/boot_from_hard.cfg", patched}}, dir, true), "");
+    EXPECT_EQ(CheckWithReaders(image, {{"boot/grub/cfg/boot_from_hard.cfg", patched}}, dir, true),
+              "");
 }
 
 // One tool run that makes the disk; "DISK" in an argument stands for the disk file's
@@ -299,7 +317,9 @@ const sEmulationCase kEmulationCases[] = {
     {"hard disk",
      {{{"truncate", "-s", "2M", "DISK"}, ""},
       {{"sfdisk", "-q", "DISK"}, "label: dos\nstart=1, type=c\n"},
-      {{"dd", "if=/dev/urandom", "of=DISK", "bs=512", "count=1", "seek=4095", "conv=notrunc", "status=none"}, ""}},
+      {{"dd", "if=/dev/urandom", "of=DISK", "bs=512", "count=1", "seek=4095", "conv=notrunc",
+        "status=none"},
+       ""}},
      {"-hard-disk-boot"},
      4},
 };
@@ -336,7 +356,8 @@ TEST(RebuildImage, EmulatedDisksKeepTheirMediaAndWholeImage) {
             WriteFile(src + "/readme.txt", "emulated\n");
             WriteFile(src + "/dropped.bin", PatternBytes(300000, 9));
             const std::string image = dir / "emulated.iso";
-            std::vector<std::string> make{"xorriso", "-as", "mkisofs", "-quiet", "-J", "-V", "EMUL"};
+            std::vector<std::string> make{"xorriso", "-as", "mkisofs", "-quiet",
+                                          "-J",      "-V",  "EMUL"};
             if (hidden) make.insert(make.end(), {"-hide", "disk.img", "-hide-joliet", "disk.img"});
             make.insert(make.end(), c.bootFlags.begin(), c.bootFlags.end());
             make.insert(make.end(), {"-b", "disk.img", "-c", "boot.cat", "-o", image, src});

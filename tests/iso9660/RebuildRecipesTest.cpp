@@ -58,8 +58,8 @@ TEST(RebuildImages, EditedImagesOfEveryMakerReadBackAlike) {
         fs::create_directory(ours);
         ASSERT_EQ(engine.ExtractDirectory(ours.c_str(), "", false), 0);
         ASSERT_EQ(RunTool({"xorriso", "-osirrox", "on", "-read_fs",
-                           recipe.form == enListForm::kJoliet ? "norock" : "ecma119", "-indev", image, "-extract",
-                           "/", theirs.string()}),
+                           recipe.form == enListForm::kJoliet ? "norock" : "ecma119", "-indev",
+                           image, "-extract", "/", theirs.string()}),
                   0);
         const auto mine = FilesBelow(ours, recipe.form, true);
         EXPECT_GT(mine.size(), 300u);

@@ -8,7 +8,9 @@ namespace {
 
 using namespace isotest;
 
-int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
+int Sign(int v) {
+    return v < 0 ? -1 : v > 0 ? 1 : 0;
+}
 
 struct OrderCase {
     const char* a;
@@ -17,17 +19,17 @@ struct OrderCase {
 };
 
 const OrderCase kOrderCases[] = {
-    {"a.txt", "a-b.txt", -1},         // the base a is a prefix of a-b
+    {"a.txt", "a-b.txt", -1},  // the base a is a prefix of a-b
     {"help.txt", "help-a.txt", -1},
-    {"readme", "readme.txt", -1},     // no extension sorts before an extension
-    {"README.TXT", "readme.txt", -1}, // case matters, upper case first
+    {"readme", "readme.txt", -1},      // no extension sorts before an extension
+    {"README.TXT", "readme.txt", -1},  // case matters, upper case first
     {"same", "same", 0},
-    {"a.b.c", "a.b", 1},              // split at the first dot: extensions b.c and b
-    {"\xC3\xA9", "z", 1},             // U+00E9 after z
-    {"\xEF\xBC\xA1", "\xC3\xA9", 1},  // U+FF21 after U+00E9
-    {"\xFF", "\xEF\xBF\xBD", 0},      // a malformed byte reads as U+FFFD
+    {"a.b.c", "a.b", 1},                          // split at the first dot: extensions b.c and b
+    {"\xC3\xA9", "z", 1},                         // U+00E9 after z
+    {"\xEF\xBC\xA1", "\xC3\xA9", 1},              // U+FF21 after U+00E9
+    {"\xFF", "\xEF\xBF\xBD", 0},                  // a malformed byte reads as U+FFFD
     {"\xC0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD", 0},  // an overlong NUL is two U+FFFD
-    {"a", "a.", 0},                   // empty extension either way
+    {"a", "a.", 0},                               // empty extension either way
 };
 
 TEST(CompareNames, FollowsTheNameOrder) {
@@ -46,8 +48,10 @@ TEST(NamePool, SharesEqualStringsAndEmptiesOnClose) {
         EXPECT_NE(a, NamePool::Intern("brisolt"));
         // Far more strings than the first table has buckets: every one stays findable.
         std::vector<const char*> stored;
-        for (int i = 0; i < 20000; ++i) stored.push_back(NamePool::Intern("name" + std::to_string(i)));
-        for (int i = 0; i < 20000; i += 997) EXPECT_EQ(NamePool::Intern("name" + std::to_string(i)), stored[size_t(i)]);
+        for (int i = 0; i < 20000; ++i)
+            stored.push_back(NamePool::Intern("name" + std::to_string(i)));
+        for (int i = 0; i < 20000; i += 997)
+            EXPECT_EQ(NamePool::Intern("name" + std::to_string(i)), stored[size_t(i)]);
         EXPECT_STREQ(stored[12345], "name12345");
         engine.CloseImage();
         EXPECT_EQ(NamePool::Count(), 0u);
@@ -69,7 +73,9 @@ protected:
                                         {"readme.txt", "r"},
                                         {"zz/", ""}});
         m_image = m_dir / "tree.iso";
-        ASSERT_EQ(RunTool({"xorriso", "-as", "mkisofs", "-quiet", "-J", "-o", m_image, (m_dir.Path() / "src").string()}), 0);
+        ASSERT_EQ(RunTool({"xorriso", "-as", "mkisofs", "-quiet", "-J", "-o", m_image,
+                           (m_dir.Path() / "src").string()}),
+                  0);
         m_disk = m_dir / "disk.txt";
         WriteFile(m_disk, "from disk");
         ASSERT_NE(m_engine.OpenImage(m_image.c_str()), nullptr);
@@ -97,7 +103,7 @@ TEST_F(TreeModel, FindNodeWalksComponents) {
     EXPECT_EQ(Find("brisolt/help/"), help);
     EXPECT_EQ(Find("README.TXT"), nullptr);  // case-sensitive
     EXPECT_NE(Find("readme.txt"), nullptr);
-    EXPECT_EQ(Find("livecd/x"), nullptr);    // below a file
+    EXPECT_EQ(Find("livecd/x"), nullptr);  // below a file
     EXPECT_EQ(Find("brisolt//help"), nullptr);
     // maxLength stops before a component that would start at or beyond it.
     EXPECT_EQ(m_engine.FindNode(m_root, "brisolt/help/a.txt", nullptr, 12), help);
@@ -119,7 +125,8 @@ TEST_F(TreeModel, AddFileInsertsInNameOrderAndRefusesDuplicates) {
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(m_engine.AddFile(m_disk.c_str(), "/brisolt/help/b.txt"), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "warning: proto lists brisolt/help/b.txt twice\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "warning: proto lists brisolt/help/b.txt twice\n");
     // A directory at an existing path: refused without a word.
     testing::internal::CaptureStderr();
     EXPECT_EQ(m_engine.AddFile(m_dir.Path().c_str(), "zz"), nullptr);
@@ -133,7 +140,9 @@ TEST_F(TreeModel, AddFileInsertsInNameOrderAndRefusesDuplicates) {
     // Only a directory is taken as one: the type bits of a socket (or a block device)
     // include the directory bit's value.
     const std::string socket = m_dir / "sock";
-    if (RunTool({"python3", "-c", "import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])", socket}) == 0) {
+    if (RunTool({"python3", "-c",
+                 "import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])", socket}) ==
+        0) {
         IsoNode* node = m_engine.AddFile(socket.c_str(), "sock");
         ASSERT_NE(node, nullptr);
         EXPECT_FALSE(node->IsDirectory());
@@ -143,11 +152,14 @@ TEST_F(TreeModel, AddFileInsertsInNameOrderAndRefusesDuplicates) {
 TEST_F(TreeModel, ChildrenGrowSixteenAtATimeAndNeverShrink) {
     IsoNode* zz = Find("zz");
     ASSERT_NE(zz, nullptr);
-    for (int i = 0; i < 16; ++i) ASSERT_NE(m_engine.AddFile(m_disk.c_str(), ("zz/f" + std::to_string(100 + i)).c_str()), nullptr);
+    for (int i = 0; i < 16; ++i)
+        ASSERT_NE(m_engine.AddFile(m_disk.c_str(), ("zz/f" + std::to_string(100 + i)).c_str()),
+                  nullptr);
     EXPECT_EQ(zz->ChildCapacity, 16u);
     ASSERT_NE(m_engine.AddFile(m_disk.c_str(), "zz/f200"), nullptr);
     EXPECT_EQ(zz->ChildCapacity, 32u);
-    for (int i = 0; i < 10; ++i) ASSERT_EQ(m_engine.RemoveNode(("zz/f" + std::to_string(100 + i)).c_str()), 0);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(m_engine.RemoveNode(("zz/f" + std::to_string(100 + i)).c_str()), 0);
     EXPECT_EQ(zz->ChildCount, 7u);
     EXPECT_EQ(zz->ChildCapacity, 32u);
     for (uint32_t i = 1; i < zz->ChildCount; ++i)
@@ -184,11 +196,14 @@ namespace {
 TEST(TreeModelBoot, BootNodeFollowsEditsOfItsDirectory) {
     if (!isotest::HaveTool("xorriso")) GTEST_SKIP() << "xorriso is not installed";
     isotest::cTempDir dir;
-    const std::string image = isotest::MakeIso(dir, "boot.iso",
-                                               {{"boot/b.img", std::string(4096, 'b')}, {"boot/c.txt", "c"},
-                                                {"boot/d.txt", "d"}, {"other.txt", "o"}},
-                                               {"xorriso", "-as", "mkisofs", "-J", "-b", "boot/b.img", "-c",
-                                                "boot/boot.cat", "-no-emul-boot", "-boot-load-size", "4"});
+    const std::string image =
+        isotest::MakeIso(dir, "boot.iso",
+                         {{"boot/b.img", std::string(4096, 'b')},
+                          {"boot/c.txt", "c"},
+                          {"boot/d.txt", "d"},
+                          {"other.txt", "o"}},
+                         {"xorriso", "-as", "mkisofs", "-J", "-b", "boot/b.img", "-c",
+                          "boot/boot.cat", "-no-emul-boot", "-boot-load-size", "4"});
     ASSERT_FALSE(image.empty());
     const std::string disk = dir / "a.txt";
     isotest::WriteFile(disk, "a");
@@ -201,7 +216,8 @@ TEST(TreeModelBoot, BootNodeFollowsEditsOfItsDirectory) {
     // An insertion before it in the same directory (which moves the whole array).
     ASSERT_NE(engine.AddFile(disk.c_str(), "boot/a.txt"), nullptr);
     EXPECT_STREQ(state->BootNode->Name, "b.img");
-    EXPECT_EQ(state->BootNode, engine.FindNode(&state->Root, "boot/b.img", nullptr, cIso9660::kWholePath));
+    EXPECT_EQ(state->BootNode,
+              engine.FindNode(&state->Root, "boot/b.img", nullptr, cIso9660::kWholePath));
     // A removal before it.
     ASSERT_EQ(engine.RemoveNode("boot/a.txt"), 0);
     EXPECT_STREQ(state->BootNode->Name, "b.img");

@@ -19,7 +19,8 @@ std::vector<tTreeEntry> VariedTree() {
         {"sector-and-one.bin", Pattern(2049, 2)},
         {std::string(90, 'l') + "-long-name.txt", "long"},
         {"\xD0\x94\xD0\xBE\xD0\xBA\xD1\x83\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x82\xD1\x8B/"
-         "\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82.txt", "report"},
+         "\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82.txt",
+         "report"},
         {"\xE6\x97\xA5\xE6\x9C\xAC/\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB.txt", "nihon"},
         {"help", "h"},
         {"help-a.txt", "ha"},
@@ -47,19 +48,27 @@ std::vector<tTreeEntry> VariedTree() {
 const std::vector<sImageRecipe>& ImageRecipes() {
     static const std::vector<sImageRecipe> recipes = {
         {"xorriso-joliet.iso",
-         {"xorriso", "-as", "mkisofs", "-J", "-joliet-long", "-b", "boot/boot.img", "-c", "boot/boot.cat",
-          "-no-emul-boot", "-boot-load-size", "4"},
-         enListForm::kJoliet, true, false},
+         {"xorriso", "-as", "mkisofs", "-J", "-joliet-long", "-b", "boot/boot.img", "-c",
+          "boot/boot.cat", "-no-emul-boot", "-boot-load-size", "4"},
+         enListForm::kJoliet,
+         true,
+         false},
         {"xorriso-primary.iso", {"xorriso", "-as", "mkisofs"}, enListForm::kPrimary, false, false},
         {"genisoimage-joliet.iso",
-         {"genisoimage", "-J", "-joliet-long", "-b", "boot/boot.img", "-c", "boot/boot.cat", "-no-emul-boot",
-          "-boot-load-size", "4"},
-         enListForm::kJoliet, true, false, {"empty.bin"}},
+         {"genisoimage", "-J", "-joliet-long", "-b", "boot/boot.img", "-c", "boot/boot.cat",
+          "-no-emul-boot", "-boot-load-size", "4"},
+         enListForm::kJoliet,
+         true,
+         false,
+         {"empty.bin"}},
         {"genisoimage-primary.iso", {"genisoimage", "-D"}, enListForm::kPrimary, false, false},
         {"genisoimage-hidden-boot.iso",
-         {"genisoimage", "-J", "-joliet-long", "-b", "boot/boot.img", "-hide", "boot.img", "-hide-joliet",
-          "boot.img", "-no-emul-boot", "-boot-load-size", "4"},
-         enListForm::kJoliet, false, true, {"empty.bin"}},
+         {"genisoimage", "-J", "-joliet-long", "-b", "boot/boot.img", "-hide", "boot.img",
+          "-hide-joliet", "boot.img", "-no-emul-boot", "-boot-load-size", "4"},
+         enListForm::kJoliet,
+         false,
+         true,
+         {"empty.bin"}},
     };
     return recipes;
 }
@@ -70,7 +79,8 @@ const std::string& RecipeImage(const sImageRecipe& recipe) {
     auto it = made.find(recipe.name);
     if (it == made.end()) {
         std::string image;
-        if (HaveTool(recipe.command[0])) image = MakeIso(dir, recipe.name, VariedTree(), recipe.command);
+        if (HaveTool(recipe.command[0]))
+            image = MakeIso(dir, recipe.name, VariedTree(), recipe.command);
         it = made.emplace(recipe.name, image).first;
     }
     return it->second;

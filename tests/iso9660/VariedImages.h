@@ -20,8 +20,8 @@ struct sImageRecipe {
     const char* name;
     std::vector<std::string> command;  // without -quiet, -o and the source
     enListForm form;
-    bool bootInTree;                   // El Torito image that is a file of the tree
-    bool bootHidden;                   // El Torito image outside the tree
+    bool bootInTree;  // El Torito image that is a file of the tree
+    bool bootHidden;  // El Torito image outside the tree
     // Files that xorriso sizes wrongly: genisoimage gives empty files the boot catalog's
     // sector, and xorriso then reports the catalog's 2048 bytes for them.
     std::vector<std::string> xorrisoMisreads = {};

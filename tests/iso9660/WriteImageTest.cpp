@@ -26,7 +26,9 @@ platform::cFd MakeBlankImage(const std::string& path, const std::string& systemA
     return platform::OpenFile(path, platform::enOpenMode::kReadWrite, error);
 }
 
-uint8_t ByteAt(const std::string& bytes, size_t offset) { return static_cast<uint8_t>(bytes[offset]); }
+uint8_t ByteAt(const std::string& bytes, size_t offset) {
+    return static_cast<uint8_t>(bytes[offset]);
+}
 uint32_t Le32(const std::string& bytes, size_t offset) {
     uint32_t value = 0;
     for (size_t i = 0; i < 4; ++i) value |= uint32_t{ByteAt(bytes, offset + i)} << (8 * i);
@@ -40,7 +42,8 @@ TEST(WriteImage, TreeFromDiskPassesEveryReader) {
     FileMap files;
     cHandTree tree;
     IsoNode& root = tree.Image().Root;
-    auto add = [&](IsoNode& parent, const std::string& imagePath, const std::string& name, size_t size) {
+    auto add = [&](IsoNode& parent, const std::string& imagePath, const std::string& name,
+                   size_t size) {
         const std::string disk = dir / ("src/" + imagePath);
         WriteFile(disk, PatternBytes(size, static_cast<uint32_t>(files.size() + 1)));
         ASSERT_NE(tree.AddDiskFile(parent, name, disk), nullptr);
@@ -55,7 +58,8 @@ TEST(WriteImage, TreeFromDiskPassesEveryReader) {
     add(*deep, "docs/deeper/big.bin", "big.bin", 3 * 1024 * 1024 + 5);
     // Enough long names that the directory spans several sectors.
     for (int i = 0; i < 60; ++i) {
-        const std::string name = "a-rather-long-document-name-number-" + std::to_string(i) + ".html";
+        const std::string name =
+            "a-rather-long-document-name-number-" + std::to_string(i) + ".html";
         add(*docs, "docs/" + name, name, static_cast<size_t>(i * 37));
     }
     IsoImage& image = tree.Image();
@@ -69,7 +73,8 @@ TEST(WriteImage, TreeFromDiskPassesEveryReader) {
     std::vector<int> progress;
     ASSERT_EQ(iso9660::RewriteImage(image, kBothOptions, [&](int p) { progress.push_back(p); }), 0);
     ASSERT_GE(progress.size(), 4u);
-    EXPECT_EQ(std::vector<int>(progress.end() - 3, progress.end()), (std::vector<int>{98, 99, 100}));
+    EXPECT_EQ(std::vector<int>(progress.end() - 3, progress.end()),
+              (std::vector<int>{98, 99, 100}));
     for (size_t i = 1; i < progress.size(); ++i) EXPECT_LT(progress[i - 1], progress[i]);
 
     const std::string bytes = ReadFile(path);
@@ -78,8 +83,8 @@ TEST(WriteImage, TreeFromDiskPassesEveryReader) {
     EXPECT_EQ(bytes.substr(0, 16 * 2048), systemArea);
     EXPECT_EQ(Le32(bytes, 16 * 2048 + 80), sectors);  // the volume space counts the padding
     EXPECT_EQ(bytes.substr(bytes.size() - 150 * 2048), std::string(150 * 2048, '\0'));
-    EXPECT_EQ(ByteAt(bytes, 17 * 2048), 2);    // supplementary descriptor
-    EXPECT_EQ(ByteAt(bytes, 18 * 2048), 255);  // terminator
+    EXPECT_EQ(ByteAt(bytes, 17 * 2048), 2);        // supplementary descriptor
+    EXPECT_EQ(ByteAt(bytes, 18 * 2048), 255);      // terminator
     EXPECT_EQ(Le32(bytes, 16 * 2048 + 140), 19u);  // primary L path table right after
     EXPECT_EQ(bytes.find("EL TORITO SPECIFICATION"), std::string::npos);
 
@@ -144,7 +149,9 @@ struct sImageFile {
     uint32_t size;
 };
 
-std::string SectorBytes(uint64_t sector) { return PatternBytes(2048, static_cast<uint32_t>(sector) + 1000); }
+std::string SectorBytes(uint64_t sector) {
+    return PatternBytes(2048, static_cast<uint32_t>(sector) + 1000);
+}
 
 }  // namespace
 
@@ -156,10 +163,7 @@ TEST(PlaceFileData, OverlappingMovesSharedDataAndEmptyFiles) {
     const sImageFile layout[] = {
         {"a", 20, 3 * 2048},      // moves up over its own old place
         {"b", 30, 2 * 2048 - 7},  // moves down over its own old place
-        {"b-link", 30, 2 * 2048 - 7},
-        {"empty", 40, 0},
-        {"far", 60, 5000},
-        {"tail", 70, 2048},
+        {"b-link", 30, 2 * 2048 - 7}, {"empty", 40, 0}, {"far", 60, 5000}, {"tail", 70, 2048},
     };
     cHandTree tree;
     IsoNode* sub = tree.AddDirectory(tree.Image().Root, "sub");
@@ -180,16 +184,19 @@ TEST(PlaceFileData, OverlappingMovesSharedDataAndEmptyFiles) {
     std::vector<int> progress;
     uint32_t end = 0;
     uint64_t moved = 0;
-    ASSERT_TRUE(iso9660::PlaceFileData(image, 25, [&](int p) { progress.push_back(p); }, end, moved));
+    ASSERT_TRUE(iso9660::PlaceFileData(
+        image, 25, [&](int p) { progress.push_back(p); }, end, moved));
     // a: 25..27, b and its link: 28..29, empty: 30, far: 30..32, tail: 33.
     const uint32_t expected[] = {25, 28, 28, 30, 30, 33};
-    for (size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(nodes[i]->Extent, expected[i]) << layout[i].name;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        EXPECT_EQ(nodes[i]->Extent, expected[i]) << layout[i].name;
     EXPECT_EQ(end, 34u);
     EXPECT_EQ(moved, 3u + 2u + 3u + 1u);
     const std::string after = ReadFile(path);
     for (size_t i = 0; i < nodes.size(); ++i)
         for (uint32_t s = 0; s * 2048 < layout[i].size; ++s)
-            EXPECT_EQ(after.substr((nodes[i]->Extent + s) * size_t{2048}, 2048), SectorBytes(layout[i].extent + s))
+            EXPECT_EQ(after.substr((nodes[i]->Extent + s) * size_t{2048}, 2048),
+                      SectorBytes(layout[i].extent + s))
                 << layout[i].name << " sector " << s;
     ASSERT_FALSE(progress.empty());
     EXPECT_LE(progress.back(), 97);
@@ -223,7 +230,8 @@ TEST(PlaceFileData, OffsetsBeyondTwoGibibytes) {
     uint32_t error = 0;
     platform::cFd file = platform::OpenFile(path, platform::enOpenMode::kReadWrite, error);
     const std::string data = PatternBytes(3 * 2048, 77);
-    ASSERT_EQ(platform::WriteAt(file, uint64_t{far} * 2048, std::as_bytes(std::span(data)), error), data.size());
+    ASSERT_EQ(platform::WriteAt(file, uint64_t{far} * 2048, std::as_bytes(std::span(data)), error),
+              data.size());
     cHandTree tree;
     IsoNode* slot = tree.AddDirectory(tree.Image().Root, "big");
     slot->Mode = 0;
@@ -311,6 +319,7 @@ TEST(SortTree, NamesSharingAKeyGetOneOrderWhateverTheStart) {
     };
     for (const sRow& row : rows) {
         SCOPED_TRACE(std::string(row.first) + " / " + row.second);
-        EXPECT_EQ(sorted(row.hierarchy, row.first, row.second), sorted(row.hierarchy, row.second, row.first));
+        EXPECT_EQ(sorted(row.hierarchy, row.first, row.second),
+                  sorted(row.hierarchy, row.second, row.first));
     }
 }

@@ -23,7 +23,9 @@ namespace {
 
 using Sector = std::array<std::byte, kSectorSize>;
 
-uint8_t At(const Sector& s, size_t i) { return static_cast<uint8_t>(s[i]); }
+uint8_t At(const Sector& s, size_t i) {
+    return static_cast<uint8_t>(s[i]);
+}
 std::string Str(const Sector& s, size_t offset, size_t n) {
     return std::string(reinterpret_cast<const char*>(s.data()) + offset, n);
 }
@@ -39,11 +41,14 @@ TEST(ByteWriter, RefusesFieldsPastTheEnd) {
     EXPECT_EQ(static_cast<uint8_t>(buf[3]), 4);
 }
 
-struct PrimaryNameCase { const char* name; const char* id; };
+struct PrimaryNameCase {
+    const char* name;
+    const char* id;
+};
 const PrimaryNameCase kPrimaryNames[] = {
-    {"archive.tar.gz", "ARCHIVE..GZ"}, {"readme", "README"},
-    {"verylongname.text", "VERYLONG.TEX"}, {"isolinux.bin", "ISOLINUX.BIN"},
-    {".hidden", ".HID"}, {"trail.", "TRAIL."}, {"Mixed-Case_9.c", "MIXED-CA.C"},
+    {"archive.tar.gz", "ARCHIVE..GZ"}, {"readme", "README"}, {"verylongname.text", "VERYLONG.TEX"},
+    {"isolinux.bin", "ISOLINUX.BIN"},  {".hidden", ".HID"},  {"trail.", "TRAIL."},
+    {"Mixed-Case_9.c", "MIXED-CA.C"},
 };
 
 TEST(MakePrimaryName, BaseAndLastExtensionCut) {
@@ -54,11 +59,12 @@ TEST(MakeIdentifier, NamesThatWouldReadAsSelfOrParentBecomeUnderscore) {
     EXPECT_EQ(MakeIdentifier(enHierarchy::kPrimary, "\x01"), "_");
     EXPECT_EQ(MakeIdentifier(enHierarchy::kPrimary, std::string(1, '\0')), "_");
     EXPECT_EQ(MakeIdentifier(enHierarchy::kJoliet, ""), "_");
-    EXPECT_EQ(MakeIdentifier(enHierarchy::kJoliet, "\x01"), std::string("\0\x01", 2));  // two bytes: not special
+    EXPECT_EQ(MakeIdentifier(enHierarchy::kJoliet, "\x01"),
+              std::string("\0\x01", 2));  // two bytes: not special
 }
 
 TEST(ComparePrimaryNames, ComparesIdentifiersBaseThenExtension) {
-    EXPECT_LT(ComparePrimaryNames("a.txt", "a-b.txt"), 0);   // base "A" is a prefix of "A-B"
+    EXPECT_LT(ComparePrimaryNames("a.txt", "a-b.txt"), 0);  // base "A" is a prefix of "A-B"
     EXPECT_LT(ComparePrimaryNames("boot", "boot.cat"), 0);
     EXPECT_EQ(ComparePrimaryNames("readme.TXT", "README.txt"), 0);
     EXPECT_GT(ComparePrimaryNames("zeta", "alpha"), 0);
@@ -95,7 +101,9 @@ TEST(TextField, PrimaryUpperCaseAndJolietPadding) {
     ASSERT_TRUE(WritePrimaryTextField(out, 0, 8, "rescue"));
     EXPECT_EQ(Str(s, 0, 8), "RESCUE  ");
     ASSERT_TRUE(WriteJolietTextField(out, 10, 32, "Disk1"));
-    EXPECT_EQ(Str(s, 10, 10), std::string("\0D\0i\0s\0k\0" "1", 10));
+    EXPECT_EQ(Str(s, 10, 10), std::string("\0D\0i\0s\0k\0"
+                                          "1",
+                                          10));
     for (size_t i = 20; i < 42; i += 2) EXPECT_EQ(Str(s, i, 2), std::string("\0 ", 2)) << i;
     ASSERT_TRUE(WriteJolietTextField(out, 100, 37, ""));
     for (size_t i = 100; i < 136; i += 2) EXPECT_EQ(Str(s, i, 2), std::string("\0 ", 2)) << i;
@@ -144,7 +152,11 @@ TEST(VolumeDescriptors, JolietDescriptorFields) {
     EXPECT_EQ(Str(s, 71, 4), std::string("\x14\0\0\0", 4));
 }
 
-struct CatalogCase { uint32_t bytes; uint8_t media; uint16_t count; };
+struct CatalogCase {
+    uint32_t bytes;
+    uint8_t media;
+    uint16_t count;
+};
 const CatalogCase kCatalogCases[] = {
     {2048, 0, 4}, {1474560, 2, 2880}, {1228800, 1, 2400}, {2949120, 3, 5760}, {5000, 0, 12},
 };

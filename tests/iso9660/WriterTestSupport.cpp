@@ -41,7 +41,8 @@ std::string PrimaryPath(const std::string& imagePath) {
     for (;;) {
         const size_t slash = imagePath.find('/', start);
         path += '/';
-        path += iso9660::MakePrimaryName(imagePath.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        path += iso9660::MakePrimaryName(imagePath.substr(
+            start, slash == std::string::npos ? std::string::npos : slash - start));
         if (slash == std::string::npos) return path;
         start = slash + 1;
     }
@@ -58,43 +59,51 @@ std::string CompareTree(const std::string& root, const FileMap& files, const std
 
 }  // namespace
 
-std::string CheckWithReaders(const std::string& image, const FileMap& files, const cScratchDir& work,
-                             bool joliet) {
+std::string CheckWithReaders(const std::string& image, const FileMap& files,
+                             const cScratchDir& work, bool joliet) {
     const std::string& q = image;
     if (HaveTool("isoinfo")) {
         auto d = RunCommand({"isoinfo", "-d", "-i", q});
         if (d.exitCode != 0) return "isoinfo -d: " + d.output;
-        if (joliet && d.output.find("Joliet") == std::string::npos) return "isoinfo -d sees no Joliet: " + d.output;
+        if (joliet && d.output.find("Joliet") == std::string::npos)
+            return "isoinfo -d sees no Joliet: " + d.output;
         auto l = RunCommand({"isoinfo", "-l", "-i", q});
         if (l.exitCode != 0 || l.output.find("Directory listing of /") == std::string::npos)
             return "isoinfo -l: " + l.output;
         // The primary tree by its 8.3 names, where no two files of the list share one.
         std::map<std::string, std::vector<std::string>> byPrimary;
-        for (const auto& [imagePath, diskPath] : files) byPrimary[PrimaryPath(imagePath)].push_back(diskPath);
+        for (const auto& [imagePath, diskPath] : files)
+            byPrimary[PrimaryPath(imagePath)].push_back(diskPath);
         for (const auto& [primary, sources] : byPrimary) {
             if (sources.size() != 1) continue;
             std::string out;
             const int exitCode = toolprocess::Capture({"isoinfo", "-i", q, "-x", primary}, out);
             if (exitCode != 0 || out != ReadFile(sources.front()))
-                return "isoinfo -x (primary) differs: " + primary + " exit " + std::to_string(exitCode);
+                return "isoinfo -x (primary) differs: " + primary + " exit " +
+                       std::to_string(exitCode);
         }
         if (joliet) {
             for (const auto& [imagePath, diskPath] : files) {
                 // isoinfo knows no UTF-8: names beyond ASCII are left to the other readers.
-                if (std::any_of(imagePath.begin(), imagePath.end(), [](char c) { return (c & 0x80) != 0; }))
+                if (std::any_of(imagePath.begin(), imagePath.end(),
+                                [](char c) { return (c & 0x80) != 0; }))
                     continue;
                 std::string out;
-                const int exitCode = toolprocess::Capture({"isoinfo", "-J", "-i", q, "-x", "/" + imagePath}, out);
+                const int exitCode =
+                    toolprocess::Capture({"isoinfo", "-J", "-i", q, "-x", "/" + imagePath}, out);
                 if (exitCode != 0 || out != ReadFile(diskPath))
-                    return "isoinfo -J -x differs: " + imagePath + " exit " + std::to_string(exitCode);
+                    return "isoinfo -J -x differs: " + imagePath + " exit " +
+                           std::to_string(exitCode);
             }
         }
     }
     if (HaveTool("xorriso")) {
         auto toc = RunCommand({"xorriso", "-indev", q, "-toc"});
         if (toc.exitCode != 0) return "xorriso -toc: " + toc.output;
-        auto check = RunCommand({"xorriso", "-abort_on", "FAILURE", "-indev", q, "-check_media", "--"});
-        bool allGood = check.exitCode == 0 && check.output.find("Media checks :") != std::string::npos;
+        auto check =
+            RunCommand({"xorriso", "-abort_on", "FAILURE", "-indev", q, "-check_media", "--"});
+        bool allGood =
+            check.exitCode == 0 && check.output.find("Media checks :") != std::string::npos;
         for (size_t at = check.output.find("Media region :"); at != std::string::npos;
              at = check.output.find("Media region :", at + 1)) {
             const std::string line = check.output.substr(at, check.output.find('\n', at) - at);
@@ -103,7 +112,8 @@ std::string CheckWithReaders(const std::string& image, const FileMap& files, con
         if (!allGood) return "xorriso -check_media: " + check.output;
         if (joliet) {
             const std::string dir = work / "xorriso-x";
-            auto x = RunCommand({"xorriso", "-read_fs", "norock", "-indev", q, "-osirrox", "on", "-extract", "/", dir});
+            auto x = RunCommand({"xorriso", "-read_fs", "norock", "-indev", q, "-osirrox", "on",
+                                 "-extract", "/", dir});
             if (x.exitCode != 0) return "xorriso -extract: " + x.output;
             if (auto e = CompareTree(dir, files, "xorriso"); !e.empty()) return e;
             RunCommand({"chmod", "-R", "u+w", dir});
@@ -111,7 +121,8 @@ std::string CheckWithReaders(const std::string& image, const FileMap& files, con
     }
     if (HaveTool("7z")) {
         auto t = RunCommand({"7z", "t", q});
-        if (t.exitCode != 0 || t.output.find("Everything is Ok") == std::string::npos) return "7z t: " + t.output;
+        if (t.exitCode != 0 || t.output.find("Everything is Ok") == std::string::npos)
+            return "7z t: " + t.output;
         if (joliet) {
             const std::string dir = work / "7z-x";
             auto x = RunCommand({"7z", "x", "-y", "-o" + dir, q});
@@ -176,7 +187,8 @@ IsoNode* cHandTree::AddDirectory(IsoNode& parent, const std::string& name) {
     return Append(parent, node);
 }
 
-IsoNode* cHandTree::AddDiskFile(IsoNode& parent, const std::string& name, const std::string& diskPath) {
+IsoNode* cHandTree::AddDiskFile(IsoNode& parent, const std::string& name,
+                                const std::string& diskPath) {
     IsoNode node;
     node.Name = NamePool::Intern(name);
     node.SourcePath = NamePool::Intern(diskPath);

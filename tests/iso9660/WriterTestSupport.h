@@ -40,8 +40,8 @@ using FileMap = std::map<std::string, std::string>;
 // accept it, and every file extracted must equal its source. Returns "" or what failed.
 // joliet says whether the Joliet tree is expected (otherwise the primary names are
 // checked through isoinfo's listing only).
-std::string CheckWithReaders(const std::string& image, const FileMap& files, const cScratchDir& work,
-                             bool joliet);
+std::string CheckWithReaders(const std::string& image, const FileMap& files,
+                             const cScratchDir& work, bool joliet);
 
 // A tree assembled node by node, for writing an image without reading one first.
 class cHandTree {

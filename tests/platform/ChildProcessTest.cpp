@@ -16,9 +16,11 @@ using enStart = platform::cChildProcess::enStart;
 
 namespace {
 
-uint32_t RunShell(const std::string& script, uint32_t& exitCode, const std::string& workingDir = "") {
+uint32_t RunShell(const std::string& script, uint32_t& exitCode,
+                  const std::string& workingDir = "") {
     cChildProcess child;
-    if (uint32_t error = child.Start("/bin/sh", {"-c", script}, workingDir, enStart::kRunning); error != 0)
+    if (uint32_t error = child.Start("/bin/sh", {"-c", script}, workingDir, enStart::kRunning);
+        error != 0)
         return error;
     return child.Wait(exitCode);
 }
@@ -28,7 +30,8 @@ TEST(ChildProcess, ReportsExitCodes) {
         const char* script;
         uint32_t exitCode;
     };
-    const sCase cases[] = {{"exit 0", 0}, {"exit 4", 4}, {"exit 255", 255}, {"kill -9 $$", 128 + 9}};
+    const sCase cases[] = {
+        {"exit 0", 0}, {"exit 4", 4}, {"exit 255", 255}, {"kill -9 $$", 128 + 9}};
     for (const auto& c : cases) {
         uint32_t exitCode = 12345;
         EXPECT_EQ(RunShell(c.script, exitCode), win32::kSuccess) << c.script;
@@ -61,7 +64,8 @@ TEST(ChildProcess, ArgumentsReachTheProgramAsTheyAre) {
     cScratchDir dir;
     uint32_t exitCode = 1;
     cChildProcess child;
-    ASSERT_EQ(child.Start("/bin/sh", {"-c", "printf '%s|' \"$@\" > args", "sh", "a b", "$(touch x)", ";", ""},
+    ASSERT_EQ(child.Start("/bin/sh",
+                          {"-c", "printf '%s|' \"$@\" > args", "sh", "a b", "$(touch x)", ";", ""},
                           dir.Path(), enStart::kRunning),
               win32::kSuccess);
     ASSERT_EQ(child.Wait(exitCode), win32::kSuccess);
@@ -77,26 +81,30 @@ TEST(ChildProcess, RunsInWorkingDirectory) {
     EXPECT_EQ(ReadText(dir / "here"), fs::canonical(dir.Path()).string() + "\n");
 
     cChildProcess child;
-    EXPECT_EQ(child.Start("/bin/sh", {"-c", "true"}, dir / "missing", enStart::kRunning), win32::kPathNotFound);
+    EXPECT_EQ(child.Start("/bin/sh", {"-c", "true"}, dir / "missing", enStart::kRunning),
+              win32::kPathNotFound);
 }
 
 TEST(ChildProcess, SuspendedChildRunsOnlyWhenReleased) {
     cScratchDir dir;
     {
         cChildProcess child;
-        ASSERT_EQ(child.Start("/bin/sh", {"-c", "touch ran"}, dir.Path(), enStart::kSuspended), win32::kSuccess);
+        ASSERT_EQ(child.Start("/bin/sh", {"-c", "touch ran"}, dir.Path(), enStart::kSuspended),
+                  win32::kSuccess);
         EXPECT_GT(child.Pid(), 0u);
     }  // never released: ended and reaped here
     EXPECT_FALSE(fs::exists(dir / "ran"));
 
     cChildProcess killed;
-    ASSERT_EQ(killed.Start("/bin/sh", {"-c", "touch ran"}, dir.Path(), enStart::kSuspended), win32::kSuccess);
+    ASSERT_EQ(killed.Start("/bin/sh", {"-c", "touch ran"}, dir.Path(), enStart::kSuspended),
+              win32::kSuccess);
     killed.Kill();
     EXPECT_FALSE(fs::exists(dir / "ran"));
 
     cChildProcess released;
-    ASSERT_EQ(released.Start("/bin/sh", {"-c", "touch ran; exit 3"}, dir.Path(), enStart::kSuspended),
-              win32::kSuccess);
+    ASSERT_EQ(
+        released.Start("/bin/sh", {"-c", "touch ran; exit 3"}, dir.Path(), enStart::kSuspended),
+        win32::kSuccess);
     EXPECT_EQ(released.Release(), win32::kSuccess);
     uint32_t exitCode = 0;
     EXPECT_EQ(released.Wait(exitCode), win32::kSuccess);
@@ -121,8 +129,8 @@ TEST(ChildProcess, DetachedChildRunsOnItsOwn) {
     cScratchDir dir;
     {
         cChildProcess child;
-        ASSERT_EQ(child.Start("/bin/sh", {"-c", "echo done > out.tmp && mv out.tmp out"}, dir.Path(),
-                              enStart::kDetached),
+        ASSERT_EQ(child.Start("/bin/sh", {"-c", "echo done > out.tmp && mv out.tmp out"},
+                              dir.Path(), enStart::kDetached),
                   win32::kSuccess);
     }
     // The program outlives the object; wait for its file, with a generous limit.

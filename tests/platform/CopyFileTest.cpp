@@ -35,7 +35,8 @@ TEST(CopyFile, CopiesInChunksAndReportsEach) {
     WriteText(dir / "src", data);
 
     sProgressLog log;
-    ASSERT_EQ(platform::CopyFile(dir / "src", dir / "dst", false, &LogProgress, &log), win32::kSuccess);
+    ASSERT_EQ(platform::CopyFile(dir / "src", dir / "dst", false, &LogProgress, &log),
+              win32::kSuccess);
     EXPECT_EQ(ReadText(dir / "dst"), data);
 
     ASSERT_GE(log.calls.size(), 3u);
@@ -104,7 +105,8 @@ TEST(CopyFile, CancelRemovesPartialDestination) {
     for (size_t at : cancelAt) {
         sProgressLog log;
         log.cancelAtCall = at;
-        EXPECT_EQ(platform::CopyFile(dir / "big", dir / "dst", false, &LogProgress, &log), win32::kRequestAborted)
+        EXPECT_EQ(platform::CopyFile(dir / "big", dir / "dst", false, &LogProgress, &log),
+                  win32::kRequestAborted)
             << at;
         EXPECT_EQ(log.calls.size(), at + 1);
         EXPECT_FALSE(fs::exists(dir / "dst")) << at;
@@ -112,7 +114,8 @@ TEST(CopyFile, CancelRemovesPartialDestination) {
 
     sProgressLog log;
     log.cancelAtCall = 0;
-    EXPECT_EQ(platform::CopyFile(dir / "empty", dir / "dst", false, &LogProgress, &log), win32::kRequestAborted);
+    EXPECT_EQ(platform::CopyFile(dir / "empty", dir / "dst", false, &LogProgress, &log),
+              win32::kRequestAborted);
     EXPECT_FALSE(fs::exists(dir / "dst"));
 }
 

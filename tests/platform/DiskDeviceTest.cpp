@@ -13,9 +13,9 @@ TEST(DiskDevicePath, NamesDisksAsTheKernelDoes) {
         uint32_t number;
         const char* path;
     };
-    const sCase cases[] = {{0, "/fake/dev/sda"},    {1, "/fake/dev/sdb"},    {25, "/fake/dev/sdz"},
-                           {26, "/fake/dev/sdaa"},  {27, "/fake/dev/sdab"},  {51, "/fake/dev/sdaz"},
-                           {52, "/fake/dev/sdba"},  {99, "/fake/dev/sdcv"},  {701, "/fake/dev/sdzz"},
+    const sCase cases[] = {{0, "/fake/dev/sda"},    {1, "/fake/dev/sdb"},   {25, "/fake/dev/sdz"},
+                           {26, "/fake/dev/sdaa"},  {27, "/fake/dev/sdab"}, {51, "/fake/dev/sdaz"},
+                           {52, "/fake/dev/sdba"},  {99, "/fake/dev/sdcv"}, {701, "/fake/dev/sdzz"},
                            {702, "/fake/dev/sdaaa"}};
     for (const auto& c : cases) EXPECT_EQ(platform::DiskDevicePath(c.number), c.path) << c.number;
 }

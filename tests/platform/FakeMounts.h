@@ -28,8 +28,9 @@ public:
         const std::string name = partition == 0 ? disk : disk + std::to_string(partition);
         if (auto it = m_numbers.find(name); it != m_numbers.end()) return it->second;
         const std::string number = "8:" + std::to_string(++m_lastMinor);
-        std::string devicePath = "devices/pci0000:00/0000:00:14.0/usb1/1-" + std::to_string(m_lastMinor) +
-                                 "/host" + std::to_string(m_lastMinor) + "/block/" + disk;
+        std::string devicePath = "devices/pci0000:00/0000:00:14.0/usb1/1-" +
+                                 std::to_string(m_lastMinor) + "/host" +
+                                 std::to_string(m_lastMinor) + "/block/" + disk;
         if (partition != 0) devicePath += "/" + name;
         namespace fs = std::filesystem;
         const fs::path sys = m_folder + "/sys";
@@ -43,12 +44,13 @@ public:
 
     // A mountinfo line for mountPoint (no blanks in it) with the device number, file
     // system type and source as the kernel would write them.
-    void Mount(const std::string& mountPoint, const std::string& number, const std::string& type = "vfat",
-               const std::string& source = "/dev/fake") {
+    void Mount(const std::string& mountPoint, const std::string& number,
+               const std::string& type = "vfat", const std::string& source = "/dev/fake") {
         std::string point = mountPoint;
         while (point.size() > 1 && point.back() == '/') point.pop_back();
-        m_lines.push_back({point, std::to_string(100 + m_lines.size()) + " 22 " + number + " / " + point +
-                                      " rw,relatime shared:1 - " + type + " " + source + " rw\n"});
+        m_lines.push_back({point, std::to_string(100 + m_lines.size()) + " 22 " + number + " / " +
+                                      point + " rw,relatime shared:1 - " + type + " " + source +
+                                      " rw\n"});
         Write();
     }
 

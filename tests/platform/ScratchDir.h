@@ -10,7 +10,8 @@
 class cScratchDir {
 public:
     cScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quovane-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quovane-test-XXXXXX").string();
         if (::mkdtemp(pattern.data())) m_path = pattern;
     }
     ~cScratchDir() {
@@ -39,7 +40,8 @@ inline std::string ReadText(const std::string& path) {
 }
 
 inline void MakeReadOnly(const std::string& path) {
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
                                            std::filesystem::perms::others_read);
 }
 

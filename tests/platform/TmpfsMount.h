@@ -15,7 +15,8 @@ public:
         if (::geteuid() != 0) return;
         const std::string mount = toolprocess::FindTool("mount");
         if (mount.empty()) return;
-        m_mounted = toolprocess::Run({mount, "-t", "tmpfs", "-o", "size=" + size, "none", dir}) == 0;
+        m_mounted =
+            toolprocess::Run({mount, "-t", "tmpfs", "-o", "size=" + size, "none", dir}) == 0;
     }
     ~cTmpfsMount() {
         if (m_mounted) (void)toolprocess::Run({toolprocess::FindTool("umount"), m_dir});

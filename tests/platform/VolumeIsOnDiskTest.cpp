@@ -25,14 +25,15 @@ TEST(VolumeIsOnDisk, FollowsTheMountToItsDisk) {
         bool onDisk;
     };
     const sCase cases[] = {
-        {"/media/user/STICK/", 2, true},  {"/media/user/STICK", 2, true},
-        {"/media/user/STICK/", 1, false}, {"/media/user/STICK/", 3, false},
-        {"/media/user/WHOLE/", 3, true},  {"/media/user/PULLED/", 2, false},
+        {"/media/user/STICK/", 2, true},    {"/media/user/STICK", 2, true},
+        {"/media/user/STICK/", 1, false},   {"/media/user/STICK/", 3, false},
+        {"/media/user/WHOLE/", 3, true},    {"/media/user/PULLED/", 2, false},
         {"/media/user/COVERED/", 2, false}, {"/media/user/BTRFS/", 4, true},
-        {"/media/user/", 2, false},       {"/media/user/STICK/sub/", 2, false},
+        {"/media/user/", 2, false},         {"/media/user/STICK/sub/", 2, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(platform::VolumeIsOnDisk(c.root, c.diskNumber), c.onDisk) << c.root << " disk " << c.diskNumber;
+        EXPECT_EQ(platform::VolumeIsOnDisk(c.root, c.diskNumber), c.onDisk)
+            << c.root << " disk " << c.diskNumber;
 
     cEnvOverride missing("QUOVANE_MOUNTINFO", dir / "missing");
     EXPECT_FALSE(platform::VolumeIsOnDisk("/media/user/STICK/", 2));

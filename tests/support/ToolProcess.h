@@ -107,9 +107,9 @@ private:
         if (streams.outputFd >= 0)
             posix_spawn_file_actions_adddup2(&actions, streams.outputFd, 1);
         else
-            posix_spawn_file_actions_addopen(&actions, 1, NullOr(streams.output),
-                                             O_WRONLY | O_CREAT | (streams.appendOutput ? O_APPEND : O_TRUNC),
-                                             0644);
+            posix_spawn_file_actions_addopen(
+                &actions, 1, NullOr(streams.output),
+                O_WRONLY | O_CREAT | (streams.appendOutput ? O_APPEND : O_TRUNC), 0644);
         if (streams.errorsWithOutput)
             posix_spawn_file_actions_adddup2(&actions, 1, 2);
         else
@@ -163,7 +163,8 @@ inline int Run(const std::vector<std::string>& argv, const std::string& outputFi
 
 // Runs a tool and hands back what it wrote to its standard output (with its errors too
 // when withErrors); its exit code, as cTool::Wait.
-inline int Capture(const std::vector<std::string>& argv, std::string& output, bool withErrors = false) {
+inline int Capture(const std::vector<std::string>& argv, std::string& output,
+                   bool withErrors = false) {
     output.clear();
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
@@ -175,8 +176,10 @@ inline int Capture(const std::vector<std::string>& argv, std::string& output, bo
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
-        if (n > 0) output.append(buffer, static_cast<size_t>(n));
-        else if (n == 0 || errno != EINTR) break;
+        if (n > 0)
+            output.append(buffer, static_cast<size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            break;
     }
     ::close(pipeFds[0]);
     return tool.Wait();

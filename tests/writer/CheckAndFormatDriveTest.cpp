@@ -28,8 +28,8 @@ std::vector<sRunRecord> g_runs;
 uint32_t g_exitCode = 0;
 uint32_t g_runResult = 0;
 
-uint32_t ScriptedRun(const cStringObj& program, const cVector<cStringObj>& arguments, const cStringObj* workingDir,
-                     uint32_t* exitCode, uint32_t flags) {
+uint32_t ScriptedRun(const cStringObj& program, const cVector<cStringObj>& arguments,
+                     const cStringObj* workingDir, uint32_t* exitCode, uint32_t flags) {
     g_runs.push_back({program, arguments, workingDir != nullptr, flags});
     if (g_runResult != 0) return g_runResult;
     if (exitCode) *exitCode = g_exitCode;
@@ -108,7 +108,8 @@ TEST_F(CheckAndFormatDrive, HelperFailures) {
         g_exitCode = c.exitCode;
         g_runResult = c.runResult;
         detail = 7;
-        EXPECT_EQ(writer.CheckAndFormatDrive(&proxy, "/media/stick", &detail), kResultGeneral) << c.what;
+        EXPECT_EQ(writer.CheckAndFormatDrive(&proxy, "/media/stick", &detail), kResultGeneral)
+            << c.what;
         EXPECT_EQ(detail, c.detail) << c.what;
     }
     g_exitCode = 4;

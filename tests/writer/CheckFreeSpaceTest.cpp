@@ -40,10 +40,12 @@ TEST(CheckFreeSpace, ImagePlusMarginMustFit) {
     for (const auto& c : cases) {
         cRecordingProxy ui;
         ui.freeSpaceAnswer = c.answer;
-        EXPECT_EQ(writer.CheckFreeSpace(c.withProxy ? &ui : nullptr, image, dir / "stick/"), c.result);
+        EXPECT_EQ(writer.CheckFreeSpace(c.withProxy ? &ui : nullptr, image, dir / "stick/"),
+                  c.result);
         if (c.withProxy) {
-            EXPECT_EQ(ui.questions, std::vector<std::string>{"space " + std::to_string(available + 1) + " " +
-                                                             std::to_string(available)});
+            EXPECT_EQ(ui.questions,
+                      std::vector<std::string>{"space " + std::to_string(available + 1) + " " +
+                                               std::to_string(available)});
         }
     }
 }
@@ -59,7 +61,9 @@ TEST(CheckFreeSpace, TryAgainMeasuresAfresh) {
 
     cRecordingProxy proxy;
     proxy.freeSpaceAnswer = iBrisoltDiskMgr::kAnswerOk;
-    proxy.onFreeSpace = [&] { fs::resize_file(image, 1000); };  // a smaller image was chosen meanwhile
+    proxy.onFreeSpace = [&] {
+        fs::resize_file(image, 1000);
+    };  // a smaller image was chosen meanwhile
     cStageAccess writer;
     EXPECT_EQ(writer.CheckFreeSpace(&proxy, image, dir / "stick"), kResultOk);
     EXPECT_EQ(proxy.questions.size(), 1u);

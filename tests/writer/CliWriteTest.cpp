@@ -40,14 +40,18 @@ protected:
 };
 
 TEST_F(CliWrite, CommandLinesThatDoNotFit) {
-    const std::vector<std::vector<std::string>> cases = {
-        {}, {"image.iso"}, {"image.iso", "/media/stick", "extra"}, {"", "/media/stick"}, {"image.iso", ""}};
+    const std::vector<std::vector<std::string>> cases = {{},
+                                                         {"image.iso"},
+                                                         {"image.iso", "/media/stick", "extra"},
+                                                         {"", "/media/stick"},
+                                                         {"image.iso", ""}};
     for (const std::vector<std::string>& arguments : cases) {
         std::string shown;
         for (const std::string& argument : arguments) shown += "[" + argument + "]";
         const sCliRun run = Write(arguments);
         EXPECT_EQ(run.exitCode, 2) << shown;
-        EXPECT_NE(run.err.find("usage: quovane-cli write IMAGE ROOT [--yes]"), std::string::npos) << shown;
+        EXPECT_NE(run.err.find("usage: quovane-cli write IMAGE ROOT [--yes]"), std::string::npos)
+            << shown;
         EXPECT_TRUE(run.out.empty()) << shown;
     }
 }

@@ -56,7 +56,8 @@ TEST_F(CopyImageToDrive, ExistingImageDeclinedKeepsListCorrect) {
         WriteText(root + c.existing, "earlier");
         cBrisoltDiskMgrImpl::CreatedItems items;
         cRecordingProxy ui;
-        EXPECT_EQ(writer.CopyImageToDrive(nullptr, items, image, temp, root, &ui), kResultExists) << c.existing;
+        EXPECT_EQ(writer.CopyImageToDrive(nullptr, items, image, temp, root, &ui), kResultExists)
+            << c.existing;
         EXPECT_EQ(items.size(), c.listed) << c.existing;
         EXPECT_EQ(ReadText(root + c.existing), "earlier");
         EXPECT_EQ(ui.questions, std::vector<std::string>{"overwrite " + root + c.existing});
@@ -82,7 +83,8 @@ TEST_F(CopyImageToDrive, StopDuringSecondCopy) {
 
 TEST_F(CopyImageToDrive, CreatesNoFolders) {
     fs::remove_all(root + "brisolt");
-    EXPECT_EQ(writer.CopyImageToDrive(nullptr, created, image, temp, root, &proxy), kResultNotFound);
+    EXPECT_EQ(writer.CopyImageToDrive(nullptr, created, image, temp, root, &proxy),
+              kResultNotFound);
     EXPECT_TRUE(created.empty());
 }
 

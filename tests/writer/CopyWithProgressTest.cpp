@@ -46,7 +46,8 @@ TEST_F(CopyWithProgress, SourceGrowingDuringTheCopyStaysInItsSlice) {
     // the copy started with; the bar must not run past the slice.
     bool grown = false;
     proxy.onProgress = [&](int32_t) {
-        if (!std::exchange(grown, true)) std::ofstream(dir / "src", std::ios::binary | std::ios::app) << PatternBytes(12u << 20);
+        if (!std::exchange(grown, true))
+            std::ofstream(dir / "src", std::ios::binary | std::ios::app) << PatternBytes(12u << 20);
     };
     EXPECT_EQ(writer.CopyWithProgress(7, range, dir / "src", dir / "a", false), kResultOk);
     ASSERT_FALSE(proxy.progress.empty());
@@ -56,8 +57,10 @@ TEST_F(CopyWithProgress, SourceGrowingDuringTheCopyStaysInItsSlice) {
 
 TEST_F(CopyWithProgress, RefusesBadArguments) {
     range = {&proxy, 20, 35, &stop};
-    EXPECT_EQ(writer.CopyWithProgress(10, range, dir / "src", dir / "a", false), kResultInvalidArgument);
-    EXPECT_EQ(writer.CopyWithProgress(30, range, dir / "src", dir / "a", false), kResultInvalidArgument);
+    EXPECT_EQ(writer.CopyWithProgress(10, range, dir / "src", dir / "a", false),
+              kResultInvalidArgument);
+    EXPECT_EQ(writer.CopyWithProgress(30, range, dir / "src", dir / "a", false),
+              kResultInvalidArgument);
     EXPECT_EQ(writer.CopyWithProgress(95, range, dir / "src", "ab", false), kResultInvalidArgument);
     EXPECT_EQ(range.lower, 20u);
     EXPECT_EQ(range.upper, 35u);

@@ -32,12 +32,13 @@ protected:
     cScriptedDiskMgr writer;
 
     void SetUp() override {
-        if (const std::string missing = liveimage::MissingTools(); !missing.empty()) GTEST_SKIP() << missing;
+        if (const std::string missing = liveimage::MissingTools(); !missing.empty())
+            GTEST_SKIP() << missing;
         ASSERT_TRUE(liveimage::MakeLiveImage(dir.Path(), image));
         MakeMbrDisk(dir / "dev/sdc", 0x00, 0x80);
         mounts.Mount(root, mounts.AddDevice("sdc", 1));
-        writer.real = {"ActivatePartition", "CheckFreeSpace", "CopyWithProgress", "ProcessUsbIso",
-                       "CopyImageToDrive", "RenameLiveMarker"};
+        writer.real = {"ActivatePartition", "CheckFreeSpace",   "CopyWithProgress",
+                       "ProcessUsbIso",     "CopyImageToDrive", "RenameLiveMarker"};
     }
 
     std::string Made(const std::string& name) {
@@ -56,8 +57,16 @@ TEST_F(CreateUsbDiskFromImage, LeavesAFinishedStick) {
         onStick.push_back(fs::relative(entry.path(), root).string());
     std::sort(onStick.begin(), onStick.end());
     const std::vector<std::string> expected = {
-        "brisolt", "brisolt/brisolt.iso", "brisolt/brisoltusb.iso", "brisolt/grub.exe", "brisolt/help",
-        "brisolt/help/index.html", "brisolt/help/pages", "brisolt/help/pages/usage.txt", "liveusb", "syslinux.cfg",
+        "brisolt",
+        "brisolt/brisolt.iso",
+        "brisolt/brisoltusb.iso",
+        "brisolt/grub.exe",
+        "brisolt/help",
+        "brisolt/help/index.html",
+        "brisolt/help/pages",
+        "brisolt/help/pages/usage.txt",
+        "liveusb",
+        "syslinux.cfg",
     };
     EXPECT_EQ(onStick, expected);
     EXPECT_EQ(ReadText(root + "liveusb"), "live system marker\n");

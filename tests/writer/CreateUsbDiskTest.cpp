@@ -66,7 +66,8 @@ protected:
     }
 
     void UseRealStages() {
-        writer.real = {"ActivatePartition", "CheckFreeSpace", "CopyWithProgress", "CopyImageToDrive", "RenameLiveMarker"};
+        writer.real = {"ActivatePartition", "CheckFreeSpace", "CopyWithProgress",
+                       "CopyImageToDrive", "RenameLiveMarker"};
     }
 
     bool TempDirEmpty() { return fs::is_empty(dir / "tmp"); }
@@ -110,7 +111,8 @@ TEST_F(CreateUsbDisk, StopChecksBetweenStages) {
         cScriptedDiskMgr scripted;
         uint8_t flag = 0;
         scripted.actions[c.stopIn] = [&flag] { flag = 1; };
-        EXPECT_EQ(scripted.CreateUsbDisk(image, root, 2, &ui, &detail, &flag), kResultCancelled) << c.stopIn;
+        EXPECT_EQ(scripted.CreateUsbDisk(image, root, 2, &ui, &detail, &flag), kResultCancelled)
+            << c.stopIn;
         EXPECT_EQ(scripted.stages.size(), c.stagesRun) << c.stopIn;
         EXPECT_EQ(ui.progress, c.progress) << c.stopIn;
         const auto& log = cRecordingHooks::Log();
@@ -128,7 +130,8 @@ TEST_F(CreateUsbDisk, DiskNumberAbove99RefusedAfterDrivePreparation) {
     cScriptedDiskMgr other;
     other.results["CheckFreeSpace"] = kResultCancelled;
     EXPECT_EQ(other.CreateUsbDisk(image, root, 99, nullptr, nullptr, nullptr), kResultCancelled);
-    const std::vector<std::string> expected = {"CheckAndFormatDrive", "ActivatePartition 99", "CheckFreeSpace"};
+    const std::vector<std::string> expected = {"CheckAndFormatDrive", "ActivatePartition 99",
+                                               "CheckFreeSpace"};
     EXPECT_EQ(other.stages, expected);
 }
 
@@ -137,7 +140,8 @@ TEST_F(CreateUsbDisk, EarlyFailuresReturnWithoutRollBack) {
         cRecordingHooks fresh;
         cScriptedDiskMgr scripted;
         scripted.results[stage] = kResultDiskFull;
-        EXPECT_EQ(scripted.CreateUsbDisk(image, root, 2, &proxy, &detail, &stop), kResultDiskFull) << stage;
+        EXPECT_EQ(scripted.CreateUsbDisk(image, root, 2, &proxy, &detail, &stop), kResultDiskFull)
+            << stage;
         EXPECT_EQ(scripted.stages.back().rfind(stage, 0), 0u) << stage;
         EXPECT_TRUE(cRecordingHooks::Log().empty()) << stage;
     }
@@ -172,13 +176,16 @@ TEST_F(CreateUsbDisk, FinishedJobReportsProgressInOrderAndLeavesTheStick) {
     EXPECT_EQ(proxy.progress.front(), 3);
     EXPECT_TRUE(std::is_sorted(proxy.progress.begin(), proxy.progress.end()));
     for (int32_t mark : {7, 35, 95, 97})
-        EXPECT_NE(std::find(proxy.progress.begin(), proxy.progress.end(), mark), proxy.progress.end()) << mark;
+        EXPECT_NE(std::find(proxy.progress.begin(), proxy.progress.end(), mark),
+                  proxy.progress.end())
+            << mark;
     EXPECT_EQ(proxy.progress.back(), 100);
     EXPECT_EQ(proxy.progress[proxy.progress.size() - 2], 97);
 
     const std::string imageData = ReadText(image);
     EXPECT_EQ(ReadText(root + "brisolt/brisolt.iso"), imageData);
-    EXPECT_EQ(ReadText(root + "brisolt/brisoltusb.iso"), imageData);  // the stand-in tool rebuilt nothing
+    EXPECT_EQ(ReadText(root + "brisolt/brisoltusb.iso"),
+              imageData);  // the stand-in tool rebuilt nothing
     EXPECT_EQ(ReadText(root + "liveusb"), "marker");
     EXPECT_FALSE(fs::exists(root + "livecd"));
     EXPECT_TRUE(TempDirEmpty());
@@ -210,9 +217,11 @@ TEST_F(CreateUsbDisk, FailedBootLoaderRollsBackNewestFirst) {
     for (const auto& entry : fs::recursive_directory_iterator(root))
         left.push_back(fs::relative(entry.path(), root).string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"brisolt", "brisolt/help", "brisolt/help/index.html"}));
+    EXPECT_EQ(left,
+              (std::vector<std::string>{"brisolt", "brisolt/help", "brisolt/help/index.html"}));
     EXPECT_TRUE(TempDirEmpty());
-    EXPECT_TRUE(std::find(proxy.progress.begin(), proxy.progress.end(), 100) == proxy.progress.end());
+    EXPECT_TRUE(std::find(proxy.progress.begin(), proxy.progress.end(), 100) ==
+                proxy.progress.end());
 }
 
 TEST_F(CreateUsbDisk, WithoutProxyNoProgressAndNoQuestion) {
@@ -248,7 +257,7 @@ TEST_F(CreateUsbDisk, WritesOnlyTheDiskThatHoldsTheStick) {
         const char* what;
         const char* diskAtStart;  // the disk the root is mounted from when the job starts
         bool unmountedDuringJob;
-        char bootIndicator;       // of the listed disk, sdc, afterwards
+        char bootIndicator;  // of the listed disk, sdc, afterwards
         uint32_t result;
     };
     const sCase cases[] = {
@@ -263,13 +272,14 @@ TEST_F(CreateUsbDisk, WritesOnlyTheDiskThatHoldsTheStick) {
         cRecordingProxy ui;
         cScriptedDiskMgr scripted;
         scripted.buildStick = &BuildStick;
-        scripted.real = {"ActivatePartition", "CheckFreeSpace", "CopyWithProgress", "CopyImageToDrive",
-                         "RenameLiveMarker"};
+        scripted.real = {"ActivatePartition", "CheckFreeSpace", "CopyWithProgress",
+                         "CopyImageToDrive", "RenameLiveMarker"};
         for (const auto& entry : fs::directory_iterator(root)) fs::remove_all(entry.path());
         MakeMbrDisk(dir / "dev/sdc", 0x00, 0x80);
         mounts.Unmount(root);
         mounts.Mount(root, mounts.AddDevice(c.diskAtStart, 1));
-        if (c.unmountedDuringJob) scripted.actions["CopyImageToDrive"] = [this] { mounts.Unmount(root); };
+        if (c.unmountedDuringJob)
+            scripted.actions["CopyImageToDrive"] = [this] { mounts.Unmount(root); };
 
         EXPECT_EQ(scripted.CreateUsbDisk(image, root, 2, &ui, &detail, &stop), c.result) << c.what;
         EXPECT_EQ(ReadText(dir / "dev/sdc")[446], c.bootIndicator) << c.what;

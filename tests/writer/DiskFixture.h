@@ -6,7 +6,8 @@
 // A file standing in for a whole disk: 1 MiB with a master boot record whose first
 // two partition entries carry the given boot indicators. Without signature the
 // sector ends in zeros, as on a disk that has no partition table.
-inline void MakeMbrDisk(const std::string& path, uint8_t firstBoot, uint8_t secondBoot, bool signature = true) {
+inline void MakeMbrDisk(const std::string& path, uint8_t firstBoot, uint8_t secondBoot,
+                        bool signature = true) {
     std::string disk(1u << 20, '\0');
     for (size_t i = 0; i < 440; ++i) disk[i] = static_cast<char>(0x90);  // boot code
     auto entry = [&](size_t at, uint8_t boot, uint32_t start, uint32_t count) {

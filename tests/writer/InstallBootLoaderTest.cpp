@@ -20,7 +20,8 @@ protected:
     // A stand-in installer that notes where and with what it ran, then exits with exitCode.
     void MakeInstaller(int exitCode = 0) {
         const std::string path = product / "quovane-syslinux";
-        WriteText(path, "#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$@\" > ran\nexit " + std::to_string(exitCode) + "\n");
+        WriteText(path, "#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$@\" > ran\nexit " +
+                            std::to_string(exitCode) + "\n");
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     }
 

@@ -16,7 +16,9 @@ inline bool Run(const std::vector<std::string>& argv, const std::string& outputF
     return toolprocess::Run(argv, outputFile) == 0;
 }
 
-inline bool HaveTool(const std::string& name) { return !toolprocess::FindTool(name).empty(); }
+inline bool HaveTool(const std::string& name) {
+    return !toolprocess::FindTool(name).empty();
+}
 
 inline const char* kIsolinux = "/usr/lib/ISOLINUX/isolinux.bin";
 inline const char* kLdlinux = "/usr/lib/syslinux/modules/bios/ldlinux.c32";
@@ -24,7 +26,8 @@ inline const char* kLdlinux = "/usr/lib/syslinux/modules/bios/ldlinux.c32";
 // Whether this machine can make the image; the reason to skip when not.
 inline std::string MissingTools() {
     if (!HaveTool("xorriso")) return "xorriso is not installed";
-    if (!std::filesystem::exists(kIsolinux) || !std::filesystem::exists(kLdlinux)) return "isolinux is not installed";
+    if (!std::filesystem::exists(kIsolinux) || !std::filesystem::exists(kLdlinux))
+        return "isolinux is not installed";
     return "";
 }
 
@@ -34,7 +37,8 @@ struct sLiveImage {
 };
 
 // Writes the source tree under work/src-N and the image at path; true on success.
-inline bool MakeLiveImage(const std::string& work, const std::string& path, const sLiveImage& spec = {}) {
+inline bool MakeLiveImage(const std::string& work, const std::string& path,
+                          const sLiveImage& spec = {}) {
     namespace fs = std::filesystem;
     const std::string src = work + "/src-" + fs::path(path).filename().string();
     fs::create_directories(src + "/boot/isolinux");
@@ -46,27 +50,33 @@ inline bool MakeLiveImage(const std::string& work, const std::string& path, cons
     WriteText(src + "/brisolt/help/pages/usage.txt", "how to use it\n");
     WriteText(src + "/brisolt/tools.bin", std::string(5000, 'T'));
     WriteText(src + "/boot/grub/cfg/boot_from_hard.cfg", spec.bootConfig);
-    fs::copy_file(kIsolinux, src + "/boot/isolinux/isolinux.bin", fs::copy_options::overwrite_existing);
-    fs::copy_file(kLdlinux, src + "/boot/isolinux/ldlinux.c32", fs::copy_options::overwrite_existing);
+    fs::copy_file(kIsolinux, src + "/boot/isolinux/isolinux.bin",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(kLdlinux, src + "/boot/isolinux/ldlinux.c32",
+                  fs::copy_options::overwrite_existing);
     WriteText(src + "/boot/isolinux/isolinux.cfg", "SERIAL 0 115200\nPROMPT 0\n");
     return Run({"xorriso", "-as", "mkisofs", "-quiet", "-J", "-joliet-long", "-V", "RESCUE", "-b",
-                "boot/isolinux/isolinux.bin", "-c", "boot/isolinux/boot.cat", "-no-emul-boot", "-boot-load-size", "4",
-                "-boot-info-table", "-o", path, src});
+                "boot/isolinux/isolinux.bin", "-c", "boot/isolinux/boot.cat", "-no-emul-boot",
+                "-boot-load-size", "4", "-boot-info-table", "-o", path, src});
 }
 
 // The image's file paths by the Joliet tree ("/livecd", "/boot/grub/cfg/..."), one a
 // line, as xorriso lists them.
 inline std::string ListImage(const std::string& image, const std::string& work) {
     const std::string out = work + "/list.txt";
-    if (!Run({"xorriso", "-read_fs", "norock", "-indev", image, "-find", "/", "-exec", "lsdl"}, out)) return "";
+    if (!Run({"xorriso", "-read_fs", "norock", "-indev", image, "-find", "/", "-exec", "lsdl"},
+             out))
+        return "";
     return ReadText(out);
 }
 
 // One file of the image, read back with xorriso; "" when it is missing.
-inline std::string ExtractFromImage(const std::string& image, const std::string& imagePath, const std::string& work) {
+inline std::string ExtractFromImage(const std::string& image, const std::string& imagePath,
+                                    const std::string& work) {
     const std::string out = work + "/extracted";
     std::filesystem::remove(out);
-    if (!Run({"xorriso", "-read_fs", "norock", "-osirrox", "on", "-indev", image, "-extract", imagePath, out}))
+    if (!Run({"xorriso", "-read_fs", "norock", "-osirrox", "on", "-indev", image, "-extract",
+              imagePath, out}))
         return "";
     return ReadText(out);
 }

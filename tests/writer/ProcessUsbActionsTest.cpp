@@ -33,8 +33,8 @@ public:
         return finishResult;
     }
     void OnCleanup() override { calls.push_back("cleanup"); }
-    uint32_t OnCopyFromProduct(const Row& row, const cStringObj& source, const cStringObj& destination,
-                               bool& done) override {
+    uint32_t OnCopyFromProduct(const Row& row, const cStringObj& source,
+                               const cStringObj& destination, bool& done) override {
         calls.push_back("copy " + source + " -> " + destination);
         return Answer(row, done);
     }
@@ -121,9 +121,13 @@ TEST_F(ProcessUsbActions, StopDuringRowEndsAfterThatRow) {
         if (name == "brisolt/help") tool.cancelled = true;
     };
     EXPECT_EQ(writer.ProcessUsbActions("/media/stick/", tool), kResultCancelled);
-    const std::vector<std::string> expected = {"open", "file /media/stick/livecd", "done livecd",
-                                               "done image.squashfs", "dir /media/stick/brisolt/help",
-                                               "done brisolt/help", "cleanup"};
+    const std::vector<std::string> expected = {"open",
+                                               "file /media/stick/livecd",
+                                               "done livecd",
+                                               "done image.squashfs",
+                                               "dir /media/stick/brisolt/help",
+                                               "done brisolt/help",
+                                               "cleanup"};
     EXPECT_EQ(tool.calls, expected);
 }
 

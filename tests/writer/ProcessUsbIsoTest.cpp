@@ -38,7 +38,8 @@ protected:
     uint8_t stop = 0;
 
     void SetUp() override {
-        if (const std::string missing = liveimage::MissingTools(); !missing.empty()) GTEST_SKIP() << missing;
+        if (const std::string missing = liveimage::MissingTools(); !missing.empty())
+            GTEST_SKIP() << missing;
     }
 
     std::string Made(const std::string& name) {
@@ -46,9 +47,13 @@ protected:
         return dir / name;
     }
 
-    void MakeImage(const liveimage::sLiveImage& spec = {}) { ASSERT_TRUE(MakeLiveImage(dir.Path(), image, spec)); }
+    void MakeImage(const liveimage::sLiveImage& spec = {}) {
+        ASSERT_TRUE(MakeLiveImage(dir.Path(), image, spec));
+    }
 
-    uint32_t Walk(iBrisoltDiskMgr::UIProxy* ui) { return writer.ProcessUsbIso(image, root, ui, created, &stop); }
+    uint32_t Walk(iBrisoltDiskMgr::UIProxy* ui) {
+        return writer.ProcessUsbIso(image, root, ui, created, &stop);
+    }
     uint32_t Walk() { return Walk(&proxy); }
 
     // An empty stick folder for one case of a table (the fixture's own TMPDIR must stay
@@ -59,12 +64,15 @@ protected:
     }
 
     std::string OnStick(const std::string& name) { return PathJoin(root, name); }
-    std::string Product(const std::string& name) { return ReadText(std::string(QUOVANE_PRODUCT_DIR) + "/" + name); }
+    std::string Product(const std::string& name) {
+        return ReadText(std::string(QUOVANE_PRODUCT_DIR) + "/" + name);
+    }
 };
 
 TEST_F(ProcessUsbIso, LeavesTheLiveFilesOnTheStickAndRebuildsTheImageWithoutThem) {
     MakeImage();
-    ASSERT_FALSE(Product("grub.exe").empty()) << "the build puts grub.exe in " << QUOVANE_PRODUCT_DIR;
+    ASSERT_FALSE(Product("grub.exe").empty())
+        << "the build puts grub.exe in " << QUOVANE_PRODUCT_DIR;
     EXPECT_EQ(Walk(), kResultOk);
 
     EXPECT_EQ(ReadText(OnStick("livecd")), "live system marker\n");
@@ -89,7 +97,8 @@ TEST_F(ProcessUsbIso, LeavesTheLiveFilesOnTheStickAndRebuildsTheImageWithoutThem
     ASSERT_NE(listing.find("boot/isolinux/isolinux.bin"), std::string::npos) << listing;
     for (const char* gone : {"'/livecd'", "image.squashfs", "brisolt"})
         EXPECT_EQ(listing.find(gone), std::string::npos) << gone << "\n" << listing;
-    EXPECT_EQ(ExtractFromImage(image, kBootConfig, dir.Path()), "set timeout=0\nroot (hd1)\nchainloader +1\n");
+    EXPECT_EQ(ExtractFromImage(image, kBootConfig, dir.Path()),
+              "set timeout=0\nroot (hd1)\nchainloader +1\n");
     std::string report;
     toolprocess::Capture({"xorriso", "-indev", image, "-report_el_torito", "plain"}, report);
     EXPECT_NE(report.find("El Torito boot img"), std::string::npos) << report;
@@ -110,7 +119,7 @@ TEST_F(ProcessUsbIso, AsksBeforeOverwritingWhatTheStickHolds) {
         const char* existing;  // made on the stick beforehand; a name ending in "/" is a folder
         uint32_t answer;
         uint32_t result;
-        const char* listed;    // the item that then appears in createdItems, or null
+        const char* listed;  // the item that then appears in createdItems, or null
     };
     const sCase cases[] = {
         {"livecd", 4, kResultOk, "livecd"},
@@ -139,7 +148,8 @@ TEST_F(ProcessUsbIso, AsksBeforeOverwritingWhatTheStickHolds) {
             cRecordingProxy ui;
             ui.overwriteAnswer = c.answer;
             CreatedItems items;
-            EXPECT_EQ(writer.ProcessUsbIso(image, stick, &ui, items, &stop), c.result) << c.existing;
+            EXPECT_EQ(writer.ProcessUsbIso(image, stick, &ui, items, &stop), c.result)
+                << c.existing;
             if (folder) {
                 EXPECT_TRUE(fs::is_empty(outside)) << c.existing;
             } else {
@@ -160,13 +170,16 @@ TEST_F(ProcessUsbIso, AsksBeforeOverwritingWhatTheStickHolds) {
         cRecordingProxy ui;
         ui.overwriteAnswer = c.answer;
         CreatedItems items;
-        EXPECT_EQ(writer.ProcessUsbIso(image, stick, &ui, items, &stop), c.result) << c.existing << " " << c.answer;
+        EXPECT_EQ(writer.ProcessUsbIso(image, stick, &ui, items, &stop), c.result)
+            << c.existing << " " << c.answer;
         EXPECT_EQ(ui.questions, std::vector<std::string>{"overwrite " + existing}) << c.existing;
 
         const bool replaced = c.result == kResultOk;
         const std::string kept = folder ? existing + "/mine.txt" : existing;
-        EXPECT_EQ(ReadText(kept) == "the user's", folder || !replaced) << c.existing << " " << c.answer;
-        const bool listed = std::any_of(items.begin(), items.end(), [&](const auto& item) { return item.first == existing; });
+        EXPECT_EQ(ReadText(kept) == "the user's", folder || !replaced)
+            << c.existing << " " << c.answer;
+        const bool listed = std::any_of(items.begin(), items.end(),
+                                        [&](const auto& item) { return item.first == existing; });
         EXPECT_EQ(listed, c.listed != nullptr) << c.existing << " " << c.answer;
         if (replaced && folder) {
             EXPECT_TRUE(fs::exists(existing + "/index.html"));
@@ -184,7 +197,8 @@ TEST_F(ProcessUsbIso, PatchesOnlyTheFirstRootOfASmallConfiguration) {
     };
     const sCase cases[] = {
         {"two roots", "root (hd0)\nroot (hd0)\n", "root (hd1)\nroot (hd0)\n"},
-        {"1024 bytes", "root (hd0)\n" + std::string(1024 - 11, '#'), "root (hd1)\n" + std::string(1024 - 11, '#')},
+        {"1024 bytes", "root (hd0)\n" + std::string(1024 - 11, '#'),
+         "root (hd1)\n" + std::string(1024 - 11, '#')},
         {"1025 bytes", big, big},
         {"empty", "", ""},
         {"no root", "menuentry x\n", "menuentry x\n"},
@@ -196,7 +210,8 @@ TEST_F(ProcessUsbIso, PatchesOnlyTheFirstRootOfASmallConfiguration) {
         CreatedItems items;
         EXPECT_EQ(writer.ProcessUsbIso(image, stick, nullptr, items, nullptr), kResultOk) << c.what;
         EXPECT_EQ(ExtractFromImage(image, kBootConfig, dir.Path()), c.rebuilt) << c.what;
-        EXPECT_NE(ListImage(image, dir.Path()).find("boot_from_hard.cfg"), std::string::npos) << c.what;
+        EXPECT_NE(ListImage(image, dir.Path()).find("boot_from_hard.cfg"), std::string::npos)
+            << c.what;
         EXPECT_TRUE(fs::is_empty(dir / "tmp")) << c.what;
     }
 }
@@ -239,8 +254,10 @@ TEST_F(ProcessUsbIso, StopDuringTheRebuildIsSeenAfterIt) {
     MakeImage();
     bool rebuilding = false;
     proxy.onProgress = [&](int32_t percent) {
-        if (percent == 20) rebuilding = true;
-        else if (rebuilding) stop = 1;
+        if (percent == 20)
+            rebuilding = true;
+        else if (rebuilding)
+            stop = 1;
     };
     EXPECT_EQ(Walk(), kResultCancelled);
     EXPECT_EQ(proxy.progress.back(), 15);  // the rewrite ran to its end
@@ -264,13 +281,16 @@ TEST_F(ProcessUsbIso, FailuresEndTheWalk) {
     };
     for (const auto& c : cases) {
         const std::string stick = FreshStick();
-        if (c.image) MakeImage({.withLiveMarker = c.liveMarker});
-        else WriteText(image, std::string(4096, 'x'));
+        if (c.image)
+            MakeImage({.withLiveMarker = c.liveMarker});
+        else
+            WriteText(image, std::string(4096, 'x'));
         cRecordingHooks::TempFileFailure() = c.tempFailure;
         const std::string before = ReadText(image);
         CreatedItems items;
         EXPECT_EQ(writer.ProcessUsbIso(image, stick, &proxy, items, &stop), c.result) << c.what;
-        EXPECT_EQ(ReadText(image), before) << c.what << ": a walk that failed leaves the image as it was";
+        EXPECT_EQ(ReadText(image), before)
+            << c.what << ": a walk that failed leaves the image as it was";
         cRecordingHooks::TempFileFailure() = 0;
     }
 }

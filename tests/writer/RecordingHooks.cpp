@@ -30,8 +30,8 @@ uint32_t RecMoveFile(const cStringObj& source, const cStringObj& destination, ui
     g_log.push_back("move " + source + " " + destination + " " + std::to_string(flags));
     return SystemMoveFile(source, destination, flags);
 }
-uint32_t RecRunProcess(const cStringObj& program, const cVector<cStringObj>& arguments, const cStringObj* workingDir,
-                       uint32_t* exitCode, uint32_t flags) {
+uint32_t RecRunProcess(const cStringObj& program, const cVector<cStringObj>& arguments,
+                       const cStringObj* workingDir, uint32_t* exitCode, uint32_t flags) {
     g_log.push_back("run " + program);
     return SystemRunProcess(program, arguments, workingDir, exitCode, flags);
 }
@@ -41,11 +41,18 @@ uint32_t RecRunProcess(const cStringObj& program, const cVector<cStringObj>& arg
 cRecordingHooks::cRecordingHooks() : m_previous(Hooks()) {
     g_log.clear();
     g_tempFailure = 0;
-    m_table = {&RecMakeDirs, &RecCopyFile, &RecDeleteFile, &RecTempFile, &RecRemoveDir, &RecMoveFile, &RecRunProcess};
+    m_table = {&RecMakeDirs,  &RecCopyFile, &RecDeleteFile, &RecTempFile,
+               &RecRemoveDir, &RecMoveFile, &RecRunProcess};
     InstallHooks(m_table);
 }
 
-cRecordingHooks::~cRecordingHooks() { InstallHooks(m_previous); }
+cRecordingHooks::~cRecordingHooks() {
+    InstallHooks(m_previous);
+}
 
-std::vector<std::string>& cRecordingHooks::Log() { return g_log; }
-uint32_t& cRecordingHooks::TempFileFailure() { return g_tempFailure; }
+std::vector<std::string>& cRecordingHooks::Log() {
+    return g_log;
+}
+uint32_t& cRecordingHooks::TempFileFailure() {
+    return g_tempFailure;
+}

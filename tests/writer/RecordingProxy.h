@@ -9,7 +9,8 @@
 class cRecordingProxy : public iBrisoltDiskMgr::UIProxy {
 public:
     std::vector<int32_t> progress;
-    std::vector<std::string> questions;  // "overwrite PATH", "format ROOT", "space REQ AVAIL", "started"
+    std::vector<std::string>
+        questions;  // "overwrite PATH", "format ROOT", "space REQ AVAIL", "started"
 
     uint32_t overwriteAnswer = 0;
     uint32_t formatAnswer = 0;

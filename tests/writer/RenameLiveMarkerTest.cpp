@@ -48,7 +48,8 @@ TEST_F(RenameLiveMarker, EarlierMarkerReplacedOnlyWithConsent) {
         cRecordingProxy ui;
         ui.overwriteAnswer = c.answer;
         cBrisoltDiskMgrImpl::CreatedItems items;
-        EXPECT_EQ(writer.RenameLiveMarker(root, c.withProxy ? &ui : nullptr, items), c.result) << c.answer;
+        EXPECT_EQ(writer.RenameLiveMarker(root, c.withProxy ? &ui : nullptr, items), c.result)
+            << c.answer;
         const bool replaced = c.result == kResultOk;
         EXPECT_EQ(ReadText(stick / "liveusb"), replaced ? "new" : "earlier");
         EXPECT_EQ(fs::exists(stick / "livecd"), !replaced);

@@ -14,8 +14,8 @@
 
 #include "tests/platform/FakeMounts.h"
 #include "tests/platform/ScratchDir.h"
-#include "tests/writer/RecordingProxy.h"
 #include "tests/support/ToolProcess.h"
+#include "tests/writer/RecordingProxy.h"
 #include "tests/writer/cScriptedDiskMgr.h"
 #include "writer/Hooks.h"
 #include "writer/ResultCodes.h"

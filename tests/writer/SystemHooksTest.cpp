@@ -27,7 +27,8 @@ TEST(HookMakeDirs, ReportsCreatedExistingAndFailure) {
         {dir / "x/y/z", kResultOk},
         {dir / "x/y/z", kResultDirExisted},
         {dir / "new//deeper/", kResultOk},
-        {dir / "file", kResultDirExisted},  // a file of that name counts as existing, as the system says
+        {dir / "file",
+         kResultDirExisted},  // a file of that name counts as existing, as the system says
     };
     for (const auto& c : cases) EXPECT_EQ(SystemMakeDirs(c.path), c.result) << c.path;
     EXPECT_TRUE(fs::is_directory(dir / "x/y/z"));
@@ -51,7 +52,8 @@ TEST(HookCopyFileAndMoveFile, KeepOrReplaceExistingDestination) {
         HookCopyFileFn hook;  // HookMoveFile takes the same arguments
         bool sourceStays;
     };
-    for (const sCase& c : {sCase{"copy", &SystemCopyFile, true}, sCase{"move", &SystemMoveFile, false}}) {
+    for (const sCase& c :
+         {sCase{"copy", &SystemCopyFile, true}, sCase{"move", &SystemMoveFile, false}}) {
         cScratchDir dir;
         WriteText(dir / "src", "new");
         WriteText(dir / "dst", "old");
@@ -110,13 +112,16 @@ TEST(HookTempFile, LeavesEmptyFileInTemporaryDirectory) {
 
 TEST(HookRunProcess, WaitsAndFetchesExitCode) {
     uint32_t exitCode = 0xFFFFFFFF;
-    EXPECT_EQ(SystemRunProcess("/bin/sh", {"-c", "exit 4"}, nullptr, &exitCode, kHookWait | kHookNoWindow), kResultOk);
+    EXPECT_EQ(SystemRunProcess("/bin/sh", {"-c", "exit 4"}, nullptr, &exitCode,
+                               kHookWait | kHookNoWindow),
+              kResultOk);
     EXPECT_EQ(exitCode, 4u);
     EXPECT_EQ(SystemRunProcess("/bin/sh", {"-c", "exit 0"}, nullptr, nullptr, 3), kResultOk);
 
     cScratchDir dir;
     exitCode = 0xFFFFFFFF;
-    EXPECT_EQ(SystemRunProcess(dir / "format-helper", {"/media/stick"}, nullptr, &exitCode, 3), kResultNotFound);
+    EXPECT_EQ(SystemRunProcess(dir / "format-helper", {"/media/stick"}, nullptr, &exitCode, 3),
+              kResultNotFound);
     EXPECT_EQ(SystemRunProcess("quovane-no-such-tool", {}, nullptr, &exitCode, 3), kResultNotFound);
     EXPECT_EQ(exitCode, 0xFFFFFFFFu);
 }
@@ -125,7 +130,8 @@ TEST(HookRunProcess, WorkingDirectoryAndNoWait) {
     cScratchDir dir;
     const cStringObj workingDir = dir.Path();
     uint32_t exitCode = 7;
-    EXPECT_EQ(SystemRunProcess("/bin/sh", {"-c", "echo here > marker"}, &workingDir, &exitCode, 3), kResultOk);
+    EXPECT_EQ(SystemRunProcess("/bin/sh", {"-c", "echo here > marker"}, &workingDir, &exitCode, 3),
+              kResultOk);
     EXPECT_EQ(exitCode, 0u);
     EXPECT_EQ(ReadText(dir / "marker"), "here\n");
 

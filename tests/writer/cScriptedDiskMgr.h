@@ -32,7 +32,8 @@ public:
     std::function<void(const cStringObj& root, CreatedItems&)> buildStick;
 
 protected:
-    uint32_t CheckAndFormatDrive(iBrisoltDiskMgr::UIProxy* proxy, const cStringObj& root, int32_t* detail) override {
+    uint32_t CheckAndFormatDrive(iBrisoltDiskMgr::UIProxy* proxy, const cStringObj& root,
+                                 int32_t* detail) override {
         if (auto r = Enter("CheckAndFormatDrive")) return *r;
         return cBrisoltDiskMgrImpl::CheckAndFormatDrive(proxy, root, detail);
     }
@@ -40,7 +41,8 @@ protected:
         if (auto r = Enter("ActivatePartition", " " + std::to_string(diskNumber))) return *r;
         return cBrisoltDiskMgrImpl::ActivatePartition(diskNumber);
     }
-    uint32_t CheckFreeSpace(iBrisoltDiskMgr::UIProxy* proxy, const cStringObj& image, const cStringObj& root) override {
+    uint32_t CheckFreeSpace(iBrisoltDiskMgr::UIProxy* proxy, const cStringObj& image,
+                            const cStringObj& root) override {
         if (auto r = Enter("CheckFreeSpace")) return *r;
         return cBrisoltDiskMgrImpl::CheckFreeSpace(proxy, image, root);
     }
@@ -49,18 +51,21 @@ protected:
         if (auto r = Enter("CopyWithProgress", " " + std::to_string(target))) return *r;
         return cBrisoltDiskMgrImpl::CopyWithProgress(target, range, source, destination, overwrite);
     }
-    uint32_t ProcessUsbIso(const cStringObj& temp, const cStringObj& root, iBrisoltDiskMgr::UIProxy* proxy,
-                           CreatedItems& created, uint8_t* stop) override {
+    uint32_t ProcessUsbIso(const cStringObj& temp, const cStringObj& root,
+                           iBrisoltDiskMgr::UIProxy* proxy, CreatedItems& created,
+                           uint8_t* stop) override {
         if (buildStick) buildStick(root, created);
         if (auto r = Enter("ProcessUsbIso")) return *r;
         return cBrisoltDiskMgrImpl::ProcessUsbIso(temp, root, proxy, created, stop);
     }
-    uint32_t CopyImageToDrive(uint8_t* stop, CreatedItems& created, const cStringObj& image, const cStringObj& temp,
-                              const cStringObj& root, iBrisoltDiskMgr::UIProxy* proxy) override {
+    uint32_t CopyImageToDrive(uint8_t* stop, CreatedItems& created, const cStringObj& image,
+                              const cStringObj& temp, const cStringObj& root,
+                              iBrisoltDiskMgr::UIProxy* proxy) override {
         if (auto r = Enter("CopyImageToDrive")) return *r;
         return cBrisoltDiskMgrImpl::CopyImageToDrive(stop, created, image, temp, root, proxy);
     }
-    uint32_t RenameLiveMarker(const cStringObj& root, iBrisoltDiskMgr::UIProxy* proxy, CreatedItems& created) override {
+    uint32_t RenameLiveMarker(const cStringObj& root, iBrisoltDiskMgr::UIProxy* proxy,
+                              CreatedItems& created) override {
         if (auto r = Enter("RenameLiveMarker")) return *r;
         return cBrisoltDiskMgrImpl::RenameLiveMarker(root, proxy, created);
     }
