@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   # build
-  cmake ninja-build g++ pkg-config qt6-base-dev libudev-dev
+  cmake ninja-build g++ pkg-config qt6-base-dev libudev-dev clang-format
   libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev
   # boot loader files that ship beside the program, and the tools the helpers run
   syslinux syslinux-common extlinux mtools dosfstools fdisk
