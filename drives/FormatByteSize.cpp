@@ -3,7 +3,7 @@
 #include <charconv>
 #include <system_error>
 
-#include "drives/SizeUnitNames.h"
+#include "res/strings/StringTable.h"
 
 namespace {
 
@@ -14,10 +14,11 @@ constexpr double kWholeBelow = static_cast<double>(0.1f);
 }  // namespace
 
 cStringObj FormatByteSize(int64_t bytes, enUiLanguage language) {
-    const sSizeUnitNames& units = SizeUnitNames(language);
+    // Unit names are strings 103 (bytes) to 107 (TB).
+    constexpr uint32_t kUnitCount = strings::kUnitTera - strings::kUnitBytes + 1;
     double value = static_cast<double>(bytes);
-    size_t unit = 0;
-    while (unit < units.size() - 1) {
+    uint32_t unit = 0;
+    while (unit < kUnitCount - 1) {
         double next = value * (1.0 / 1024.0);
         if (next < 1.0) break;
         value = next;
@@ -35,7 +36,7 @@ cStringObj FormatByteSize(int64_t bytes, enUiLanguage language) {
         written = std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, 1);
     cStringObj text(number, written.ec == std::errc() ? written.ptr : number);
     text += ' ';
-    text += units[unit];
+    text += strings::LoadString(strings::kUnitBytes + unit, language);
     return text;
 }
 
