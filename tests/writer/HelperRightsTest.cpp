@@ -74,19 +74,19 @@ protected:
         fs::permissions(path, fs::perms::all & ~fs::perms::others_write & ~fs::perms::group_write);
     }
 
-    // The stand-in pkexec writes down how it was called and runs the helper, except a
-    // helper named in declined, for which it answers as pkexec does for a dismissed
-    // password prompt.
-    void StandInPkexec(const std::string& declined) {
+    // The stand-in pkexec writes down how it was called and runs the helper (or only
+    // answers 0 when not runHelpers), except a helper named in declined, for which it
+    // answers as pkexec does for a dismissed password prompt.
+    void StandInPkexec(const std::string& declined, bool runHelpers = true) {
         std::string body = "echo \"pkexec $*\" >> '" + log + "'\n";
         if (!declined.empty()) body += "case \"$1\" in */" + declined + ") exit 126;; esac\n";
-        MakeProgram(dir / "pkexec", body + "exec \"$@\"\n");
+        MakeProgram(dir / "pkexec", body + (runHelpers ? "exec \"$@\"\n" : "exit 0\n"));
     }
 
-    // The whole job, run as the given user (setpriv) or as this process is.
-    sJobRun RunJob(bool asNobody) {
+    // The whole job, run by program as nobody (setpriv) or as this process is.
+    sJobRun RunJob(bool asNobody, const std::string& program) {
         if (asNobody && ::geteuid() == 0) fs::permissions(root, fs::perms::all);
-        std::vector<std::string> argv{cli, "write", image, root, "--yes"};
+        std::vector<std::string> argv{program, "write", image, root, "--yes"};
         if (asNobody && ::geteuid() == 0)
             argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=" + std::to_string(kNobody),
                                        "--regid=" + std::to_string(kNobody), "--clear-groups"});
@@ -122,7 +122,7 @@ protected:
 
 TEST_F(HelperRights, AsAUserEveryHelperGoesThroughPkexec) {
     if (::geteuid() == 0 && !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv is missing";
-    const sJobRun run = RunJob(true);
+    const sJobRun run = RunJob(true, cli);
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_TRUE(HelperRan(run, "quovane-format " + root + "/")) << run.out;
     EXPECT_TRUE(HelperRan(run, "quovane-syslinux -ma " + root + "/")) << run.out;
@@ -133,7 +133,7 @@ TEST_F(HelperRights, AsAUserEveryHelperGoesThroughPkexec) {
 
 TEST_F(HelperRights, AsRootNoHelperGoesThroughPkexec) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root";
-    const sJobRun run = RunJob(false);
+    const sJobRun run = RunJob(false, cli);
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_TRUE(HelperRan(run, "quovane-format " + root + "/")) << run.out;
     EXPECT_TRUE(HelperRan(run, "quovane-syslinux -ma " + root + "/")) << run.out;
@@ -152,7 +152,7 @@ TEST_F(HelperRights, ADeclinedPasswordPromptFailsTheJobAndRollsBack) {
         WriteText(log, "");
         WriteText(root + "/notes.txt", "kept\n");
         StandInPkexec(c.declined);
-        const sJobRun run = RunJob(true);
+        const sJobRun run = RunJob(true, cli);
         EXPECT_EQ(run.exitCode, 1) << c.declined;
         EXPECT_EQ(run.out.rfind("failed: 0x80000045 ", 0), 0u) << c.declined << ": " << run.out;
         EXPECT_EQ(HelperRan(run, "quovane-format " + root + "/"), c.formatRan) << c.declined;
@@ -165,6 +165,30 @@ TEST_F(HelperRights, ADeclinedPasswordPromptFailsTheJobAndRollsBack) {
         EXPECT_EQ(ReadText(root + "/notes.txt"), "kept\n") << c.declined;
         EXPECT_TRUE(fs::is_empty(dir / "tmp")) << c.declined;
     }
+}
+
+// Installed, bin/quovane-cli is a link into the product directory: the program finds its
+// helpers beside its own executable, not beside the link.
+TEST_F(HelperRights, ThroughALinkTheProgramFindsItsOwnProductDirectory) {
+    if (::geteuid() == 0 && !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv is missing";
+    ::unsetenv("QUOVANE_PRODUCT_DIR");
+    fs::create_directories(dir / "bin");
+    fs::create_symlink(cli, dir / "bin/quovane-cli");
+    StandInPkexec("", false);
+    const sJobRun run = RunJob(true, dir / "bin/quovane-cli");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const std::string own = fs::canonical(QUOVANE_PRODUCT_DIR).string();
+    const std::vector<std::string> expected = {
+        "pkexec " + own + "/quovane-format " + root + "/",
+        "pkexec " + own + "/quovane-syslinux -ma " + root + "/"};
+    std::vector<std::string> helpers;
+    for (const std::string& line : run.log)
+        if (line.find("/quovane-format ") != std::string::npos ||
+            line.find("/quovane-syslinux ") != std::string::npos)
+            helpers.push_back(line);
+    EXPECT_EQ(helpers, expected);
+    EXPECT_EQ(ReadText(root + "/brisolt/grub.exe"),
+              ReadText(std::string(QUOVANE_PRODUCT_DIR) + "/grub.exe"));
 }
 
 }  // namespace
