@@ -190,18 +190,27 @@ def draw_emblem(canvas, cx, cy, r, lw):
 
     canvas.fill([circle(0, 0, inner)], teal)
 
-    # The 'q': a round bowl with its stem on the right, ending in a short spur.
+    s = inner / 0.78  # the glyph is designed for a badge face of radius 0.78
+    stem, stem_right, bottom, outer = 0.20 * s, 0.28 * s, 0.56 * s, 0.38 * s
+    if stem < 3.0:
+        # Small sizes: the stem's edges and foot sit on pixel boundaries so that it stays
+        # sharp, and the bowl keeps an open counter.
+        stem = max(2.0, float(round(stem)))
+        stem_right = round(cx + stem_right) - cx
+        bottom = round(cy + bottom) - cy
+        outer = max(outer, stem + 1.25)
+    bowl_x, bowl_y = stem_right - outer, -0.13 * s
+    spur = 0.17 * s
+
     def q_shapes(dx, dy):
-        s = inner / 0.78  # the glyph is designed for a badge face of radius 0.78
-        bowl_x, bowl_y = -0.10 * s + dx, -0.13 * s + dy
-        outer, hole = 0.38 * s, 0.185 * s
-        stem_x0, stem_x1 = bowl_x + outer - 0.20 * s, bowl_x + outer
+        """The 'q': a round bowl with its stem on the right, ending in a short spur."""
+        x1, y0, y1 = stem_right + dx, bowl_y - outer + dy, bottom + dy
         shapes = [
-            circle(bowl_x, bowl_y, outer),
-            rounded_rect(stem_x0, bowl_y - outer, stem_x1, 0.56 * s + dy, (0, 0, 0.02 * s, 0.1 * s)),
-            rounded_rect(stem_x0, 0.38 * s + dy, stem_x1 + 0.17 * s, 0.56 * s + dy, (0.09 * s, 0.09 * s, 0.09 * s, 0)),
+            circle(bowl_x + dx, bowl_y + dy, outer),
+            rounded_rect(x1 - stem, y0, x1, y1, (0, 0, 0.1 * stem, 0.5 * stem)),
+            rounded_rect(x1 - stem, y1 - 0.9 * stem, x1 + spur, y1, (0.45 * stem, 0.45 * stem, 0.45 * stem, 0)),
         ]
-        holes = [circle(bowl_x, bowl_y, hole)]
+        holes = [circle(bowl_x + dx, bowl_y + dy, outer - 1.02 * stem)]
         return shapes, holes
 
     shapes, holes = q_shapes(0.0, 0.045 * inner)
@@ -359,7 +368,7 @@ def app_icon(size):
     k = size / 32
     lw = line_width(size, 1 / 64)
     draw_disc(canvas, 15.0 * k, 15.0 * k, 14.4 * k, lw)
-    draw_emblem(canvas, 24.0 * k, 24.0 * k, 7.7 * k, lw)
+    draw_emblem(canvas, 23.7 * k, 23.7 * k, 8.2 * k, lw)
     return canvas.image()
 
 
@@ -379,7 +388,7 @@ def busy_frames():
             behind = (frame - spoke) % 8
             canvas.place((10.0, 10.0), -90.0 + 45.0 * spoke)
             g = shades[behind]
-            canvas.fill([rounded_rect(4.3, -1.15, 9.3, 1.15, 1.15)], (g, g, g, 1.0))
+            canvas.fill([rounded_rect(4.0, -1.3, 9.5, 1.3, 1.3)], (g, g, g, 1.0))
         n = size
         small = canvas.pixels.reshape(n, scale, n, scale, 4).mean(axis=(1, 3))
         alpha = small[..., 3:4]
