@@ -45,6 +45,9 @@ expected=(./usr/bin/quovane ./usr/bin/quovane-cli
   ./usr/share/applications/quovane.desktop
   ./usr/share/polkit-1/actions/org.quovane.policy)
 for helper in "${helpers[@]}"; do expected+=("./usr/lib/quovane/$helper"); done
+for size in 32 48 64 128 256; do
+  expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/quovane.png")
+done
 for want in "${expected[@]}"; do has "$want" || fail "the package lacks $want"; done
 for link in quovane quovane-cli; do
   grep -qF "./usr/bin/$link -> ../lib/quovane/$link" <<<"$listing" ||
@@ -58,12 +61,16 @@ for package in libqt6widgets6 syslinux-common extlinux dosfstools pkexec; do
   grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package"
 done
 
-echo "== desktop entry and polkit policy"
+echo "== desktop entry, icons and polkit policy"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 dpkg-deb -x "$deb" "$work"
 desktop-file-validate "$work/usr/share/applications/quovane.desktop"
 xmllint --noout "$work/usr/share/polkit-1/actions/org.quovane.policy"
+for size in 32 48 64 128 256; do
+  file "$work/usr/share/icons/hicolor/${size}x${size}/apps/quovane.png" |
+    grep -q "PNG image data, $size x $size," || fail "the ${size}x${size} icon is not $size pixels"
+done
 # One action per helper, naming the helper's installed path; every action names one.
 mapfile -t execPaths < <(grep -o 'org.freedesktop.policykit.exec.path">[^<]*' \
   "$work/usr/share/polkit-1/actions/org.quovane.policy" | cut -d'>' -f2)
