@@ -38,7 +38,8 @@ void CQuovaneDlg::EnableDriveList(bool enable) {
 void CQuovaneDlg::EnterSearchingState() {
     // A stop asked for a running job stays asked: the volume that came or went may be
     // the job's own stick being mounted again.
-    if (!JobRuns()) std::atomic_ref<uint8_t>(m_job.stopRequested).store(0, std::memory_order_relaxed);
+    if (!JobRuns())
+        std::atomic_ref<uint8_t>(m_job.stopRequested).store(0, std::memory_order_relaxed);
     m_startButton->setEnabled(false);
     m_pathEdit->setEnabled(false);
     m_browseButton->setEnabled(false);

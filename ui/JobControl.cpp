@@ -151,8 +151,8 @@ QMessageBox::StandardButton CQuovaneDlg::AskFromJobThread(const QString& text,
     sJobQuestion question;
     question.text = text;
     question.buttons = buttons;
-    question.declined = buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel
-                                                              : QMessageBox::No;
+    question.declined =
+        buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::No;
     return m_questions.Ask(question);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QApplication>
+#include <QTranslator>
 
 // The desktop program's application object: it chooses the user-interface language,
 // runs the main dialog until it ends, and then lets the process end.
@@ -9,4 +10,7 @@ public:
 
     // Runs the program; false, so that no event loop of the application's own follows.
     bool InitInstance();
+
+private:
+    QTranslator m_qtTexts;
 };

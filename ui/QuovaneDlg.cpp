@@ -87,6 +87,7 @@ CQuovaneDlg::CQuovaneDlg()
     setFont(TemplateFont(9));
     CreateControls();
     m_stopButtonTimer.setSingleShot(true);
+    m_stopButtonTimer.setTimerType(Qt::PreciseTimer);
     m_stopButtonTimer.setInterval(500);
     connect(&m_stopButtonTimer, &QTimer::timeout, this, [this] { OnTimer(TIMER_STOP_BUTTON); });
 }
@@ -165,8 +166,8 @@ void CQuovaneDlg::CreateControls() {
 
     m_writingLine = MakeText(this, "writingLine", units.Rect(19, 165, 100, 24));
 
-    for (const char* name : {"pathLabel", "driveLabel", "welcomeLine", "description",
-                             "searchingLine", "writingLine"})
+    for (const char* name :
+         {"pathLabel", "driveLabel", "welcomeLine", "description", "searchingLine", "writingLine"})
         PaintOnPanel(findChild<QLabel*>(QLatin1String(name)));
 }
 
@@ -203,9 +204,9 @@ void CQuovaneDlg::OnInitDialog() {
     m_startButton->setText(LoadText(strings::kStart));
 
     m_boldFont = MakeBoldFont();
-    for (QWidget* widget : std::initializer_list<QWidget*>{
-             findChild<QLabel*>(QStringLiteral("welcomeLine")), m_startButton, m_searchingLine,
-             m_writingLine})
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{findChild<QLabel*>(QStringLiteral("welcomeLine")),
+                                         m_startButton, m_searchingLine, m_writingLine})
         widget->setFont(m_boldFont);
 
     if (m_busyPicture->Load(pictures::ResourcePath(pictures::kBusyIndicator)))
@@ -266,7 +267,8 @@ void CQuovaneDlg::OnDriveSelChange() {
     if (picture.isNull()) return;
     m_driveBitmap->setPixmap(picture);
     m_driveBitmap->resize(picture.size());
-    m_driveBitmap->setProperty("pictureId", finished ? pictures::kStickWithEmblem : pictures::kStick);
+    m_driveBitmap->setProperty("pictureId",
+                               finished ? pictures::kStickWithEmblem : pictures::kStick);
     update();
 }
 

@@ -18,9 +18,9 @@ uint32_t QuovaneUIProxy::AskQuestion(const cStringObj& text, uint32_t stringId) 
 
 uint32_t QuovaneUIProxy::AskOverwrite(const std::string& path) {
     if (overwriteAll) return iBrisoltDiskMgr::kAnswerYes;
-    const uint32_t answer = Ask(FromUtf8(strings::FormatString(
-                                    strings::LoadString(strings::kAskOverwrite), {path})),
-                                QMessageBox::Yes | QMessageBox::No);
+    const uint32_t answer =
+        Ask(FromUtf8(strings::FormatString(strings::LoadString(strings::kAskOverwrite), {path})),
+            QMessageBox::Yes | QMessageBox::No);
     if (answer == iBrisoltDiskMgr::kAnswerYes) overwriteAll = true;
     return answer;
 }

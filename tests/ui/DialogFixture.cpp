@@ -105,7 +105,8 @@ void cBoxAnswerer::Do(Action action) {
 void cBoxAnswerer::Look() {
     QMessageBox* box = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* candidate = qobject_cast<QMessageBox*>(widget); candidate && candidate->isVisible())
+        if (auto* candidate = qobject_cast<QMessageBox*>(widget);
+            candidate && candidate->isVisible())
             box = candidate;
     // A box at the address of one answered before is a new one: mark each box itself.
     if (!box || box->property("answered").toBool()) return;
@@ -159,7 +160,9 @@ sControls::sControls(CQuovaneDlg& dialog)
 std::string StateOf(CQuovaneDlg& dialog) {
     const sControls c(dialog);
     auto on = [](QWidget* widget) { return widget->isEnabled() ? "on" : "off"; };
-    auto shown = [](QWidget* widget) { return widget->isVisibleTo(widget->parentWidget()) ? "shown" : "hidden"; };
+    auto shown = [](QWidget* widget) {
+        return widget->isVisibleTo(widget->parentWidget()) ? "shown" : "hidden";
+    };
     return std::string("start ") + on(c.start) + " \"" + c.start->text().toStdString() +
            "\", path " + on(c.path) + ", browse " + on(c.browse) + ", list " + on(c.drives) +
            ", busy " + shown(c.busy) + ", searching " + shown(c.searching) + ", writing " +

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@
 #include "tests/platform/ScratchDir.h"
 #include "tests/writer/cScriptedDiskMgr.h"
 #include "ui/QuovaneDlg.h"
+
+// Qt strings in test failures as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace uitest {
 

@@ -35,6 +35,10 @@ const char* const kIdle =
 const char* const kSearching =
     "start off \"START\", path off, browse off, list off, busy shown, searching shown, writing "
     "hidden, progress hidden";
+// A search during a job: the greyed button keeps its text.
+const char* const kSearchingDuringAJob =
+    "start off \"STOP\", path off, browse off, list off, busy shown, searching shown, writing "
+    "hidden, progress hidden";
 const char* const kWritingFirst =
     "start off \"START\", path off, browse off, list off, busy hidden, searching hidden, writing "
     "shown, progress shown";
@@ -59,6 +63,9 @@ protected:
     std::atomic<int> jobsMade{0};
     std::vector<int> progressSeen;
 
+    // A search held at the gate would keep the dialog from going.
+    void TearDown() override { gate.Open(); }
+
     void SetUp() override {
         SelectUiLanguage();
         WriteText(image, "image");
@@ -66,7 +73,8 @@ protected:
         dialog.SetWriterFactory([this] {
             auto writer = std::make_unique<cAskingDiskMgr>();
             // What the copy would have put on the stick, so that a roll-back shows.
-            writer->buildStick = [](const cStringObj& root, cBrisoltDiskMgrImpl::CreatedItems& made) {
+            writer->buildStick = [](const cStringObj& root,
+                                    cBrisoltDiskMgrImpl::CreatedItems& made) {
                 WriteText(root + "liveusb", "live\n");
                 made.push_back({root + "liveusb", cBrisoltDiskMgrImpl::actExtractFile});
             };
@@ -217,7 +225,9 @@ TEST_F(JobControl, ControlsInEveryState) {
 // A job that ends before its 500 ms: the idle state comes first, and the timer then
 // leaves START as it is.
 TEST_F(JobControl, JobEndingWithinHalfASecond) {
-    script = [](cAskingDiskMgr& writer) { writer.results["CheckAndFormatDrive"] = kResultCancelled; };
+    script = [](cAskingDiskMgr& writer) {
+        writer.results["CheckAndFormatDrive"] = kResultCancelled;
+    };
     QElapsedTimer clock;
     clock.start();
     c.start->click();
@@ -258,7 +268,7 @@ TEST_F(JobControl, DriveEventDuringAJob) {
     std::thread watcher([&] { dialog.OnVolumesChanged(); });  // as the mount watcher calls
     watcher.join();
     ASSERT_TRUE(WaitUntil([&] { return dialog.DriveList().IsSearching(); }));
-    EXPECT_EQ(StateOf(dialog), kSearching);
+    EXPECT_EQ(StateOf(dialog), kSearchingDuringAJob);
     EXPECT_EQ(c.drives->count(), 0);
     gate.Open();
     ASSERT_TRUE(WaitUntil([&] { return !dialog.DriveList().IsSearching(); }));
@@ -296,6 +306,7 @@ TEST_F(JobControl, DriveEventWhileAQuestionIsOpen) {
     std::vector<std::string> statesWhileOpen;
     cBoxAnswerer answerer;
     answerer.Do([&](QMessageBox& box) {
+        WaitUntil([&] { return c.start->isEnabled(); });  // past the first 500 ms
         gate.Close();
         dialog.OnVolumesChanged();
         WaitUntil([&] { return dialog.DriveList().IsSearching(); });
@@ -307,7 +318,7 @@ TEST_F(JobControl, DriveEventWhileAQuestionIsOpen) {
     });
     c.start->click();
     ASSERT_TRUE(JobEnded());
-    EXPECT_EQ(statesWhileOpen, (std::vector<std::string>{kSearching, kWriting}));
+    EXPECT_EQ(statesWhileOpen, (std::vector<std::string>{kSearchingDuringAJob, kWriting}));
     EXPECT_EQ(log.Answers(), (std::vector<uint32_t>{4}));
 }
 

@@ -2,6 +2,7 @@
 // and question, from the dialog's thread and from the job thread alike.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QTest>
 #include <thread>
 
@@ -39,6 +40,7 @@ const sEnding kEndings[] = {
     {kResultNotFound, 1105, strings::kMissingFileOrDamagedImage},
     {kResultDiskFull, 1105, strings::kFormatFailed},
     {kResultGeneral, 0, strings::kUnknownError},
+    {kResultAccessDenied, 0, strings::kAccessDenied},
     {kResultRebuildFailed, 0, 0},
 };
 
@@ -49,6 +51,7 @@ protected:
     const std::string image = machine.dir / "zel_brisolt_10.iso";
 
     void SetUp() override { WriteText(image, "image"); }
+    void TearDown() override { gate.Open(); }
 };
 
 QString Text(uint32_t id, enUiLanguage language) {
@@ -85,6 +88,22 @@ TEST_F(Languages, EveryTextInTheSystemsLanguage) {
             EXPECT_EQ(c.browse->text(), Text(strings::kBrowse, l));
             EXPECT_EQ(c.start->text(), Text(strings::kStart, l));
             EXPECT_EQ(c.drives->currentText(), Text(strings::kConnectDrive, l));
+
+            // Every text fits its control, and the writing line ends before the bar begins.
+            for (QLabel* label : dialog.findChildren<QLabel*>()) {
+                if (!label->wordWrap() || label->text().isEmpty()) continue;
+                EXPECT_LE(label->heightForWidth(label->width()), label->height())
+                    << label->objectName().toStdString();
+            }
+            auto textWidth = [](QWidget* widget, const QString& text) {
+                return QFontMetrics(widget->font()).horizontalAdvance(text);
+            };
+            for (uint32_t id : {strings::kStart, strings::kStop, strings::kCancelling})
+                EXPECT_LE(textWidth(c.start, Text(id, l)) + 4, c.start->width()) << id;
+            EXPECT_LE(textWidth(c.browse, c.browse->text()) + 4, c.browse->width());
+            EXPECT_LT(c.writing->x() + textWidth(c.writing, c.writing->text()), c.progress->x());
+            EXPECT_LE(c.searching->x() + textWidth(c.searching, c.searching->text()),
+                      dialog.width());
 
             cBoxAnswerer answerer;
             c.start->click();

@@ -48,8 +48,13 @@ TEST_F(UiParts, JobErrorTexts) {
         {0x80000040, 1105,
          "An error has been encountered when formatting the USB device. A partition may lack on "
          "the disk."},
-        {0x80000040, 0, "An unknown error has been encountered when creating the USB Brisolt Disk."},
-        {0x8000000a, 7, "Error 0x8000000a has been encountered when creating the USB Brisolt Disk."},
+        {0x80000040, 0,
+         "An unknown error has been encountered when creating the USB Brisolt Disk."},
+        {0x80000045, 0,
+         "Permission was denied when creating the USB Brisolt Disk: the administrator's password "
+         "was not given, or this user may not write to the USB device."},
+        {0x8000000a, 7,
+         "Error 0x8000000a has been encountered when creating the USB Brisolt Disk."},
     };
     for (const sCase& c : cases)
         EXPECT_EQ(FormatJobError(c.result, c.detail).toStdString(), c.text) << std::hex << c.result;
@@ -90,7 +95,7 @@ TEST_F(UiParts, DialogUnitsFollowTheFont) {
 
 TEST_F(UiParts, AnswerCodes) {
     const std::pair<QMessageBox::StandardButton, uint32_t> cases[] = {
-        {QMessageBox::Ok, 1}, {QMessageBox::Cancel, 2}, {QMessageBox::Yes, 4},
+        {QMessageBox::Ok, 1}, {QMessageBox::Cancel, 2},   {QMessageBox::Yes, 4},
         {QMessageBox::No, 0}, {QMessageBox::NoButton, 0}, {QMessageBox::Abort, 0},
     };
     for (const auto& [button, code] : cases)
@@ -118,7 +123,8 @@ TEST_F(UiParts, AboutCaptionFromTheMenuText) {
         {"a...b&&c", "abc"},
     };
     for (const auto& [menu, caption] : cases)
-        EXPECT_EQ(CAboutDlg::CaptionFromMenuText(QString::fromUtf8(menu)), QString::fromUtf8(caption));
+        EXPECT_EQ(CAboutDlg::CaptionFromMenuText(QString::fromUtf8(menu)),
+                  QString::fromUtf8(caption));
 }
 
 // The job thread gets the answer given on the dialog's thread; once the relay is closed
