@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "iso9660/PlaceFileData.h"
-#include "iso9660/SortChildren.h"
-#include "iso9660/WriteImage.h"
 #include "iso9660/cIso9660.h"
+#include "iso9660/write/PlaceFileData.h"
+#include "iso9660/write/SortChildren.h"
+#include "iso9660/write/WriteImage.h"
 #include "platform/cFd.h"
 #include "tests/iso9660/WriterTestSupport.h"
 

@@ -8,14 +8,14 @@
 #include <string>
 
 #include "common/cByteWriter.h"
-#include "iso9660/BootCatalog.h"
-#include "iso9660/DirectoryRecord.h"
-#include "iso9660/DiscDates.h"
-#include "iso9660/Hierarchy.h"
-#include "iso9660/MakeJolietName.h"
-#include "iso9660/MakePrimaryName.h"
-#include "iso9660/TextField.h"
-#include "iso9660/VolumeDescriptors.h"
+#include "iso9660/format/BootCatalog.h"
+#include "iso9660/format/DirectoryRecord.h"
+#include "iso9660/format/DiscDates.h"
+#include "iso9660/format/Hierarchy.h"
+#include "iso9660/format/MakeJolietName.h"
+#include "iso9660/format/MakePrimaryName.h"
+#include "iso9660/format/TextField.h"
+#include "iso9660/format/VolumeDescriptors.h"
 
 using namespace iso9660;
 

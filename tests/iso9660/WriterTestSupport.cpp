@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "iso9660/MakePrimaryName.h"
+#include "iso9660/format/MakePrimaryName.h"
 #include "tests/support/ToolProcess.h"
 
 namespace writetest {

@@ -1,0 +1,109 @@
+#include "iso9660/read/ReadDirectory.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "iso9660/format/ParseRecord.h"
+
+namespace {
+
+constexpr size_t kMinRecordLength = kRecordFixedLength + 1;
+
+// Reads the directory's bytes as far as they lie inside the file.
+bool ReadDirectoryData(sTreeReader& reader, const IsoNode& dir) {
+    const uint64_t offset = uint64_t{dir.Extent} * kIsoSectorSize;
+    if (offset >= reader.fileBytes) return false;
+    const uint64_t length =
+        std::min({uint64_t{dir.Size}, reader.fileBytes - offset, kMaxDirectoryBytes});
+    if (length > reader.dataCapacity) {
+        // Grown without zero-filling: only the bytes read are ever looked at.
+        reader.data.reset(new uint8_t[static_cast<size_t>(length)]);
+        reader.dataCapacity = static_cast<size_t>(length);
+    }
+    uint32_t error = 0;
+    reader.dataLength = platform::ReadAt(
+        reader.file, offset,
+        std::as_writable_bytes(std::span(reader.data.get(), static_cast<size_t>(length))), error);
+    return reader.dataLength > 0;
+}
+
+// Turns the records of reader.data into nodes in reader.records, in disc order.
+void CollectRecords(sTreeReader& reader) {
+    const std::span<const uint8_t> data(reader.data.get(), reader.dataLength);
+    reader.records.clear();
+    size_t pos = 0;
+    while (pos < data.size()) {
+        const size_t length = data[pos];
+        const size_t sectorEnd = std::min((pos / kIsoSectorSize + 1) * kIsoSectorSize, data.size());
+        // A zero length ends the records of this sector. A record too short for its
+        // fields, or one that runs over its sector or the directory, is damage; the rest
+        // of its sector can't be trusted either.
+        if (length < kMinRecordLength || pos + length > sectorEnd) {
+            pos = (pos / kIsoSectorSize + 1) * kIsoSectorSize;
+            continue;
+        }
+        const std::span<const uint8_t> record = data.subspan(pos, length);
+        pos += length;
+        const size_t idLength = record[kRecordIdLength];
+        if (kRecordFixedLength + idLength > length) continue;  // identifier overruns its record
+        const std::span<const uint8_t> identifier = record.subspan(kRecordFixedLength, idLength);
+        if (idLength == 1 && identifier[0] <= 1) continue;  // the directory itself and its parent
+        // A NUL would cut the name short in every later use of it.
+        if (reader.form == enNameForm::kPrimary && std::memchr(identifier.data(), 0, idLength))
+            continue;
+        if (reader.nodeCount >= kMaxTreeNodes) return;
+        IsoNode node;
+        if (!ParseRecord(cByteReader(record), reader.form, reader.clock, node)) continue;
+        if (!IsSafeName(node.Name)) continue;
+        reader.records.push_back(node);
+        ++reader.nodeCount;
+    }
+}
+
+bool NameOrder(const IsoNode& a, const IsoNode& b) {
+    return cIso9660::CompareNames(a.Name, b.Name) < 0;
+}
+
+}  // namespace
+
+void ReadDirectoryTree(sTreeReader& reader, IsoNode& dir, unsigned depth) {
+    if (dir.Size == 0 || depth >= kMaxTreeDepth) return;
+    // Every directory is read once: a second record for the same directory would repeat
+    // (or, pointing at an ancestor, endlessly nest) its subtree.
+    if (!reader.directoriesRead.insert(dir.Extent).second) return;
+    if (!ReadDirectoryData(reader, dir)) return;
+    CollectRecords(reader);
+
+    // Entries that point back at an ancestor (or at this directory) are dropped.
+    auto& records = reader.records;
+    reader.ancestors.push_back(dir.Extent);
+    std::erase_if(records, [&](const IsoNode& node) {
+        return node.IsDirectory() && node.Size != 0 &&
+               std::find(reader.ancestors.begin(), reader.ancestors.end(), node.Extent) !=
+                   reader.ancestors.end();
+    });
+    if (records.empty()) {
+        reader.ancestors.pop_back();
+        return;
+    }
+    // The disc's order is not always the name order (a Joliet tree sorted by UCS-2 puts
+    // "help-a.txt" before "help.txt"; upper-case primary names change order once lower-
+    // cased), and lookups search by the name order, so each directory is put into it.
+    if (!std::is_sorted(records.begin(), records.end(), NameOrder))
+        std::stable_sort(records.begin(), records.end(), NameOrder);
+
+    IsoNode* children = reader.arena.Allocate(records.size());
+    if (!children) {
+        reader.ancestors.pop_back();
+        return;
+    }
+    std::memcpy(static_cast<void*>(children), records.data(), records.size() * sizeof(IsoNode));
+    dir.Children = children;
+    dir.ChildCount = static_cast<uint32_t>(records.size());
+    dir.ChildCapacity = 0;
+
+    for (uint32_t i = 0; i < dir.ChildCount; ++i)
+        if (dir.Children[i].IsDirectory()) ReadDirectoryTree(reader, dir.Children[i], depth + 1);
+    reader.ancestors.pop_back();
+}

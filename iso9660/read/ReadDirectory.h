@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "iso9660/cIso9660.h"
+#include "iso9660/format/NameConversion.h"
+#include "iso9660/format/RecordTime.h"
+#include "iso9660/tree/cChildArena.h"
+
+// Limits that keep a hostile image from exhausting the stack or memory. Real discs stay
+// far below them: ISO 9660 allows a depth of 8, and a directory of 100,000 entries
+// takes about 5 MiB.
+inline constexpr unsigned kMaxTreeDepth = 256;
+inline constexpr uint64_t kMaxDirectoryBytes = 64ull << 20;
+inline constexpr size_t kMaxTreeNodes = 4u << 20;
+
+// State of one reading of a hierarchy.
+struct sTreeReader {
+    const platform::cFd& file;
+    cChildArena& arena;
+    uint64_t fileBytes;
+    enNameForm form;
+    cRecordClock clock;
+    std::unordered_set<uint32_t> directoriesRead;  // extents already read as a directory
+    std::vector<uint32_t> ancestors;               // extents from the root down to here
+    std::vector<IsoNode> records;                  // scratch for one directory's records
+    std::unique_ptr<uint8_t[]> data;               // scratch for one directory's bytes
+    size_t dataCapacity = 0;
+    size_t dataLength = 0;
+    size_t nodeCount = 0;
+};
+
+// Reads dir's directory into its children, sorts them in the name order and reads every
+// child directory the same way, depth first. Damage only costs entries: a directory that
+// can't be read, lies past the end of the file or points back at an ancestor yields
+// fewer or no children.
+void ReadDirectoryTree(sTreeReader& reader, IsoNode& dir, unsigned depth);

@@ -1,0 +1,78 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <type_traits>
+
+#include "iso9660/cIso9660.h"
+#include "iso9660/tree/ChildLookup.h"
+
+static_assert(std::is_trivially_copyable_v<IsoNode>, "children arrays are moved with memcpy");
+
+namespace {
+
+constexpr uint32_t kGrowth = 16;
+
+bool IsPlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find('\0') == std::string_view::npos;
+}
+
+}  // namespace
+
+IsoNode* cIso9660::InsertNode(IsoNode* root, const char* path, const IsoNode& templ) {
+    if (!root || !path) return nullptr;
+    if (*path == '/') ++path;
+    IsoNode* parent = root;
+    const char* name = path;
+    if (const char* lastSlash = std::strrchr(path, '/')) {
+        parent = FindNode(root, path, nullptr, static_cast<int32_t>(lastSlash - path));
+        if (!parent) return nullptr;
+        name = lastSlash + 1;
+    }
+    // A name that is empty or means "this" or "parent" could never be extracted safely.
+    if (!IsPlainName(name) || !parent->IsDirectory()) return nullptr;
+
+    if (FindChild(*parent, name)) {
+        if (!templ.IsDirectory()) std::fprintf(stderr, "warning: proto lists %s twice\n", path);
+        return nullptr;
+    }
+    const char* pooledName = NamePool::Intern(name);
+    if (!pooledName) return nullptr;
+
+    // The boot node may point into this array; keep it pointing at the same entry.
+    IsoImage* image = m_image;
+    const std::less<const IsoNode*> before;
+    const bool bootHere = image && image->BootNode && parent->Children &&
+                          !before(image->BootNode, parent->Children) &&
+                          before(image->BootNode, parent->Children + parent->ChildCount);
+    const size_t bootIndex = bootHere ? static_cast<size_t>(image->BootNode - parent->Children) : 0;
+
+    const size_t at = static_cast<size_t>(
+        SearchChildren(parent->Children, parent->ChildCount, name) - parent->Children);
+    if (parent->ChildCount >= parent->ChildCapacity) {
+        if (parent->ChildCount > UINT32_MAX - kGrowth) return nullptr;
+        const uint32_t capacity = (parent->ChildCount / kGrowth + 1) * kGrowth;
+        void* grown = nullptr;
+        if (parent->ChildCapacity == 0) {
+            // The reader's shared block can't be resized: the children move out of it.
+            grown = std::malloc(capacity * sizeof(IsoNode));
+            if (grown && parent->ChildCount)
+                std::memcpy(grown, static_cast<const void*>(parent->Children),
+                            parent->ChildCount * sizeof(IsoNode));
+        } else {
+            grown = std::realloc(static_cast<void*>(parent->Children), capacity * sizeof(IsoNode));
+        }
+        if (!grown) return nullptr;
+        parent->Children = static_cast<IsoNode*>(grown);
+        parent->ChildCapacity = capacity;
+    }
+    IsoNode* slot = parent->Children + at;
+    std::memmove(static_cast<void*>(slot + 1), static_cast<const void*>(slot),
+                 (parent->ChildCount - at) * sizeof(IsoNode));
+    std::memcpy(static_cast<void*>(slot), static_cast<const void*>(&templ), sizeof(IsoNode));
+    slot->Name = pooledName;
+    ++parent->ChildCount;
+    if (bootHere) image->BootNode = parent->Children + bootIndex + (bootIndex >= at ? 1 : 0);
+    return slot;
+}
