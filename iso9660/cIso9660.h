@@ -7,7 +7,9 @@
 
 #include "platform/cFd.h"
 
+namespace iso9660 {
 class cChildArena;
+}
 
 inline constexpr uint32_t kIsoSectorSize = 2048;
 // Mode bit of a directory; nodes added from disk carry the disk file's whole mode word,
@@ -70,8 +72,8 @@ struct IsoImage {
     uint32_t BootLoadSize = 0;     // catalog sector count × 512 when the boot image is in the tree
     IsoVolumeInfo PrimaryVolume;
     IsoVolumeInfo JolietVolume;
-    IsoNode Root;                       // the working tree
-    cChildArena* ChildArena = nullptr;  // blocks holding the children arrays as read
+    IsoNode Root;                                // the working tree
+    iso9660::cChildArena* ChildArena = nullptr;  // blocks holding the children arrays as read
 };
 
 // The one process-wide pool of names and paths. Equal strings share one stored copy,

@@ -1,31 +1,49 @@
 #include "iso9660/format/DirectoryRecord.h"
 
 #include "iso9660/format/BothEndian.h"
-#include "iso9660/format/DiscDates.h"
 
 namespace iso9660 {
 
-bool WriteDirectoryRecord(cByteWriter& out, size_t offset, const sRecordFields& fields) {
+bool DecodeDirectoryRecord(const cByteReader& record, enHierarchy hierarchy, cRecordClock& clock,
+                           IsoNode& node) {
+    uint8_t idLength = 0, flags = 0;
+    uint32_t extent = 0, size = 0;
+    std::span<const uint8_t> date;
+    if (!record.U32Le(kRecordExtent, extent) || !record.U32Le(kRecordSize, size) ||
+        !record.Bytes(kRecordDate, 6, date) || !record.U8(kRecordFlags, flags) ||
+        !record.U8(kRecordIdLength, idLength))
+        return false;
+    const size_t available =
+        record.Size() > kRecordFixedLength ? record.Size() - kRecordFixedLength : 0;
+    std::span<const uint8_t> identifier;
+    record.Bytes(kRecordFixedLength, idLength < available ? idLength : available, identifier);
+
+    if (identifier.size() == 1 && identifier[0] <= 1) {
+        node.Name = NamePool::Intern(identifier[0] == 0 ? "." : "..");
+    } else {
+        node.Name = ConvertName(std::as_bytes(identifier), hierarchy);
+    }
+    if (!node.Name) return false;
+    node.Extent = extent;
+    node.Size = size;
+    node.ModificationTime = clock.ToSeconds(date[0], date[1], date[2], date[3], date[4], date[5]);
+    node.Mode = (flags & kRecordFlagDirectory) ? kIsoModeDirectory : 0;
+    return true;
+}
+
+bool EncodeDirectoryRecord(cByteWriter& out, size_t offset, const sRecordFields& fields) {
     const size_t n = fields.identifier.size();
     const size_t length = DirectoryRecordLength(n);
     if (n == 0 || length > 255) return false;
-    return out.Fill(offset, length, 0) && out.U8(offset, static_cast<uint8_t>(length)) &&
-           U32Both(out, offset + 2, fields.extent) && U32Both(out, offset + 10, fields.size) &&
-           WriteRecordingDate(out, offset + 18, fields.time) &&
-           out.U8(offset + 25, fields.isDirectory ? 2 : 0) && U16Both(out, offset + 28, 1) &&
-           out.U8(offset + 32, static_cast<uint8_t>(n)) && out.Text(offset + 33, fields.identifier);
-}
-
-bool WritePathTableRecord(cByteWriter& out, size_t offset, uint32_t extent, uint16_t parentNumber,
-                          std::string_view identifier, bool bigEndian) {
-    const size_t n = identifier.size();
-    if (n == 0 || n > 255) return false;
-    const size_t length = PathTableRecordLength(n);
-    if (!out.Fill(offset, length, 0) || !out.U8(offset, static_cast<uint8_t>(n))) return false;
-    const bool numbers = bigEndian
-                             ? out.U32Be(offset + 2, extent) && out.U16Be(offset + 6, parentNumber)
-                             : out.U32Le(offset + 2, extent) && out.U16Le(offset + 6, parentNumber);
-    return numbers && out.Text(offset + 8, identifier);
+    return out.Fill(offset, length, 0) &&
+           out.U8(offset + kRecordLength, static_cast<uint8_t>(length)) &&
+           U32Both(out, offset + kRecordExtent, fields.extent) &&
+           U32Both(out, offset + kRecordSize, fields.size) &&
+           WriteRecordingDate(out, offset + kRecordDate, fields.time) &&
+           out.U8(offset + kRecordFlags, fields.isDirectory ? kRecordFlagDirectory : 0) &&
+           U16Both(out, offset + kRecordVolumeSequence, 1) &&
+           out.U8(offset + kRecordIdLength, static_cast<uint8_t>(n)) &&
+           out.Text(offset + kRecordFixedLength, fields.identifier);
 }
 
 }  // namespace iso9660

@@ -3,11 +3,38 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/cByteReader.h"
 #include "common/cByteWriter.h"
+#include "iso9660/cIso9660.h"
+#include "iso9660/format/Dates.h"
+#include "iso9660/format/Names.h"
 
+// One directory record: what a directory says about each of its entries, and what a
+// volume descriptor says about its root. Decoded into a node, encoded from its fields.
 namespace iso9660 {
 
-// What one directory record says about a file or directory.
+// Offsets of the record's fields; numbers of two byte orders are read from their
+// little-endian copy.
+inline constexpr size_t kRecordLength = 0;
+inline constexpr size_t kRecordExtent = 2;
+inline constexpr size_t kRecordSize = 10;
+inline constexpr size_t kRecordDate = 18;
+inline constexpr size_t kRecordFlags = 25;
+inline constexpr size_t kRecordVolumeSequence = 28;
+inline constexpr size_t kRecordIdLength = 32;
+inline constexpr size_t kRecordFixedLength = 33;  // up to the identifier
+inline constexpr uint8_t kRecordFlagDirectory = 2;
+// A root record in a volume descriptor: 33 fixed bytes and the one-byte identifier.
+inline constexpr size_t kRootRecordLength = 34;
+
+// Decoding. Parses one directory record into node (name, extent, size, time, mode); the
+// node's other fields are left as they are. The identifier is taken only as far as the
+// record holds it. False when the record is shorter than its fixed fields or memory
+// runs out.
+bool DecodeDirectoryRecord(const cByteReader& record, enHierarchy hierarchy, cRecordClock& clock,
+                           IsoNode& node);
+
+// Encoding: what one directory record says about a file or directory.
 struct sRecordFields {
     uint32_t extent = 0;
     uint32_t size = 0;
@@ -21,21 +48,11 @@ inline constexpr std::string_view kParentIdentifier{"\1", 1};
 
 // 33 fixed bytes, the identifier, and a zero byte that keeps the record's length even.
 inline size_t DirectoryRecordLength(size_t identifierLength) {
-    return 33 + identifierLength + (identifierLength % 2 == 0 ? 1 : 0);
+    return kRecordFixedLength + identifierLength + (identifierLength % 2 == 0 ? 1 : 0);
 }
 
 // Writes one record at offset; false when it does not fit the buffer or is longer
 // than a record can be.
-bool WriteDirectoryRecord(cByteWriter& out, size_t offset, const sRecordFields& fields);
-
-// 8 fixed bytes, the identifier, and a zero byte that keeps the length even.
-inline size_t PathTableRecordLength(size_t identifierLength) {
-    return 8 + identifierLength + identifierLength % 2;
-}
-
-// Writes one path table record: type L tables hold their numbers little-endian,
-// type M tables big-endian.
-bool WritePathTableRecord(cByteWriter& out, size_t offset, uint32_t extent, uint16_t parentNumber,
-                          std::string_view identifier, bool bigEndian);
+bool EncodeDirectoryRecord(cByteWriter& out, size_t offset, const sRecordFields& fields);
 
 }  // namespace iso9660

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace iso9660 {
+
 // Decodes the character at pos and advances pos past it (by one byte when malformed).
 // pos must be below text.size().
 inline uint16_t NextUtf8Unit(std::string_view text, size_t& pos) {
@@ -57,3 +59,5 @@ inline void AppendUnitAsUtf8(std::string& out, uint16_t unit) {
         out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
     }
 }
+
+}  // namespace iso9660

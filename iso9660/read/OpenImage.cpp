@@ -1,6 +1,38 @@
+// Opening an image: the volume descriptor set, then the tree of the hierarchy read
+// (Joliet when there is one), then the boot image's place in it.
+#include <array>
+#include <cstdlib>
 #include <new>
 
 #include "iso9660/cIso9660.h"
+#include "iso9660/format/ElTorito.h"
+#include "iso9660/format/Sector.h"
+#include "iso9660/format/VolumeDescriptor.h"
+#include "iso9660/read/ReadDirectory.h"
+
+using namespace iso9660;
+
+namespace {
+
+constexpr uint32_t kDescriptorEnd = 24;  // the scan looks at no more than eight sectors
+
+using tSector = std::array<std::byte, kSectorSize>;
+
+bool ReadSector(const platform::cFd& file, uint32_t sector, tSector& out) {
+    return ReadExactly(file, SectorOffset(sector), out);
+}
+
+// The first file, depth first in the children's order, whose data starts at extent.
+// Directories and empty files are passed over: neither can be the boot image, and
+// empty files may all share one placeholder sector.
+IsoNode* FindFileAt(IsoNode& node, uint32_t extent) {
+    if (!node.IsDirectory() && node.Size != 0 && node.Extent == extent) return &node;
+    for (uint32_t i = 0; i < node.ChildCount; ++i)
+        if (IsoNode* found = FindFileAt(node.Children[i], extent)) return found;
+    return nullptr;
+}
+
+}  // namespace
 
 IsoImage* cIso9660::OpenImage(const char* path) {
     if (!path || m_image) return nullptr;
@@ -32,4 +64,86 @@ IsoImage* cIso9660::OpenImage(const char* path) {
         return nullptr;
     }
     return image;
+}
+
+bool cIso9660::ScanDescriptors(IsoImage& image) {
+    const uint32_t end = image.ImageSectors < kDescriptorEnd ? image.ImageSectors : kDescriptorEnd;
+    bool sawPrimary = false;
+    tSector sector{};
+    for (uint32_t n = kFirstDescriptorSector; n < end; ++n) {
+        uint8_t type = 0;
+        if (!ReadSector(image.File, n, sector) || !DecodeDescriptorHeader(sector, type))
+            return false;
+        switch (type) {
+            case kDescriptorTerminator:
+                return sawPrimary;
+            case kDescriptorPrimary:
+                if (!DecodeVolumeDescriptor(sector, enHierarchy::kPrimary, image.PrimaryVolume))
+                    return false;
+                image.PrimarySector = n;
+                sawPrimary = true;
+                break;
+            case kDescriptorSupplementary:
+                if (!DecodeVolumeDescriptor(sector, enHierarchy::kJoliet, image.JolietVolume))
+                    return false;
+                image.JolietSector = n;
+                image.Flags |= IsoImage::hasJoliet;
+                break;
+            case kDescriptorBootRecord: {
+                const uint32_t catalogSector = DecodeBootRecord(sector);
+                tSector catalog{};
+                sBootCatalog entry;
+                if (catalogSector >= image.ImageSectors ||
+                    !ReadSector(image.File, catalogSector, catalog) ||
+                    !DecodeBootCatalog(catalog, entry))
+                    return false;
+                if (!image.BootNode) {
+                    image.BootNode = static_cast<IsoNode*>(std::calloc(1, sizeof(IsoNode)));
+                    if (!image.BootNode) return false;
+                }
+                image.BootNode->Extent = entry.loadSector;
+                image.BootNode->Size = uint32_t{entry.sectorCount} * 512;
+                image.BootCatalogSector = catalogSector;
+                image.Flags |= IsoImage::hasBootRecord;
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return false;  // the sectors ran out before a terminator
+}
+
+void cIso9660::BuildTree(IsoImage& image) {
+    const bool joliet = (image.Flags & IsoImage::hasJoliet) != 0;
+    image.Root = joliet ? image.JolietVolume.RootRecord : image.PrimaryVolume.RootRecord;
+    image.Root.Children = nullptr;
+    image.Root.ChildCount = 0;
+    image.Root.ChildCapacity = 0;
+    // The root is a directory whatever its record's flags say; everything hangs below it.
+    image.Root.Mode |= kIsoModeDirectory;
+
+    image.ChildArena = new cChildArena;
+    sTreeReader reader{.file = image.File,
+                       .arena = *image.ChildArena,
+                       .fileBytes = uint64_t{image.ImageSectors} * kIsoSectorSize,
+                       .hierarchy = joliet ? enHierarchy::kJoliet : enHierarchy::kPrimary,
+                       .clock = {},
+                       .directoriesRead = {},
+                       .ancestors = {},
+                       .records = {},
+                       .data = {}};
+    ReadDirectoryTree(reader, image.Root, 0);
+
+    if (image.Flags & IsoImage::hasBootRecord) FindBootImage(image);
+}
+
+void cIso9660::FindBootImage(IsoImage& image) {
+    IsoNode* detached = image.BootNode;
+    if (!detached || detached->Name) return;
+    IsoNode* found = FindFileAt(image.Root, detached->Extent);
+    if (!found) return;  // the boot image lies outside the tree and stays a node of its own
+    image.BootLoadSize = detached->Size;
+    std::free(static_cast<void*>(detached));
+    image.BootNode = found;
 }

@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "iso9660/format/ParseRecord.h"
+#include "iso9660/format/DirectoryRecord.h"
+#include "iso9660/format/Sector.h"
+
+namespace iso9660 {
 
 namespace {
 
@@ -12,49 +15,51 @@ constexpr size_t kMinRecordLength = kRecordFixedLength + 1;
 
 // Reads the directory's bytes as far as they lie inside the file.
 bool ReadDirectoryData(sTreeReader& reader, const IsoNode& dir) {
-    const uint64_t offset = uint64_t{dir.Extent} * kIsoSectorSize;
+    const uint64_t offset = uint64_t{dir.Extent} * kSectorSize;
     if (offset >= reader.fileBytes) return false;
     const uint64_t length =
         std::min({uint64_t{dir.Size}, reader.fileBytes - offset, kMaxDirectoryBytes});
     if (length > reader.dataCapacity) {
         // Grown without zero-filling: only the bytes read are ever looked at.
-        reader.data.reset(new uint8_t[static_cast<size_t>(length)]);
+        reader.data.reset(new std::byte[static_cast<size_t>(length)]);
         reader.dataCapacity = static_cast<size_t>(length);
     }
     uint32_t error = 0;
     reader.dataLength = platform::ReadAt(
-        reader.file, offset,
-        std::as_writable_bytes(std::span(reader.data.get(), static_cast<size_t>(length))), error);
+        reader.file, offset, std::span(reader.data.get(), static_cast<size_t>(length)), error);
     return reader.dataLength > 0;
 }
 
 // Turns the records of reader.data into nodes in reader.records, in disc order.
 void CollectRecords(sTreeReader& reader) {
-    const std::span<const uint8_t> data(reader.data.get(), reader.dataLength);
+    const std::span<const std::byte> data(reader.data.get(), reader.dataLength);
     reader.records.clear();
     size_t pos = 0;
     while (pos < data.size()) {
-        const size_t length = data[pos];
-        const size_t sectorEnd = std::min((pos / kIsoSectorSize + 1) * kIsoSectorSize, data.size());
+        const auto length = static_cast<size_t>(data[pos]);
+        const size_t sectorEnd = std::min((pos / kSectorSize + 1) * kSectorSize, data.size());
         // A zero length ends the records of this sector. A record too short for its
         // fields, or one that runs over its sector or the directory, is damage; the rest
         // of its sector can't be trusted either.
         if (length < kMinRecordLength || pos + length > sectorEnd) {
-            pos = (pos / kIsoSectorSize + 1) * kIsoSectorSize;
+            pos = (pos / kSectorSize + 1) * kSectorSize;
             continue;
         }
-        const std::span<const uint8_t> record = data.subspan(pos, length);
+        const std::span<const std::byte> record = data.subspan(pos, length);
         pos += length;
-        const size_t idLength = record[kRecordIdLength];
+        const auto idLength = static_cast<size_t>(record[kRecordIdLength]);
         if (kRecordFixedLength + idLength > length) continue;  // identifier overruns its record
-        const std::span<const uint8_t> identifier = record.subspan(kRecordFixedLength, idLength);
-        if (idLength == 1 && identifier[0] <= 1) continue;  // the directory itself and its parent
+        const std::span<const std::byte> identifier = record.subspan(kRecordFixedLength, idLength);
+        if (idLength == 1 && static_cast<uint8_t>(identifier[0]) <= 1)
+            continue;  // the directory itself and its parent
         // A NUL would cut the name short in every later use of it.
-        if (reader.form == enNameForm::kPrimary && std::memchr(identifier.data(), 0, idLength))
+        if (reader.hierarchy == enHierarchy::kPrimary &&
+            std::memchr(identifier.data(), 0, idLength))
             continue;
         if (reader.nodeCount >= kMaxTreeNodes) return;
         IsoNode node;
-        if (!ParseRecord(cByteReader(record), reader.form, reader.clock, node)) continue;
+        if (!DecodeDirectoryRecord(ReaderOf(record), reader.hierarchy, reader.clock, node))
+            continue;
         if (!IsSafeName(node.Name)) continue;
         reader.records.push_back(node);
         ++reader.nodeCount;
@@ -107,3 +112,5 @@ void ReadDirectoryTree(sTreeReader& reader, IsoNode& dir, unsigned depth) {
         if (dir.Children[i].IsDirectory()) ReadDirectoryTree(reader, dir.Children[i], depth + 1);
     reader.ancestors.pop_back();
 }
+
+}  // namespace iso9660

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "iso9660/cIso9660.h"
-#include "iso9660/format/NameConversion.h"
-#include "iso9660/format/RecordTime.h"
+#include "iso9660/format/Dates.h"
+#include "iso9660/format/Names.h"
 #include "iso9660/tree/cChildArena.h"
+
+namespace iso9660 {
 
 // Limits that keep a hostile image from exhausting the stack or memory. Real discs stay
 // far below them: ISO 9660 allows a depth of 8, and a directory of 100,000 entries
@@ -21,12 +23,12 @@ struct sTreeReader {
     const platform::cFd& file;
     cChildArena& arena;
     uint64_t fileBytes;
-    enNameForm form;
+    enHierarchy hierarchy;
     cRecordClock clock;
     std::unordered_set<uint32_t> directoriesRead;  // extents already read as a directory
     std::vector<uint32_t> ancestors;               // extents from the root down to here
     std::vector<IsoNode> records;                  // scratch for one directory's records
-    std::unique_ptr<uint8_t[]> data;               // scratch for one directory's bytes
+    std::unique_ptr<std::byte[]> data;             // scratch for one directory's bytes
     size_t dataCapacity = 0;
     size_t dataLength = 0;
     size_t nodeCount = 0;
@@ -37,3 +39,5 @@ struct sTreeReader {
 // can't be read, lies past the end of the file or points back at an ancestor yields
 // fewer or no children.
 void ReadDirectoryTree(sTreeReader& reader, IsoNode& dir, unsigned depth);
+
+}  // namespace iso9660

@@ -2,6 +2,8 @@
 
 #include "platform/LargeMemory.h"
 
+namespace iso9660 {
+
 namespace {
 // Blocks start at one huge page and double up to 32 MiB, so that a small image costs
 // little and a tree of a million nodes only a few blocks.
@@ -30,3 +32,5 @@ IsoNode* cChildArena::Allocate(size_t count) {
     m_used += bytes;
     return nodes;
 }
+
+}  // namespace iso9660

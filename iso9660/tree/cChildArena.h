@@ -4,6 +4,8 @@
 
 #include "iso9660/cIso9660.h"
 
+namespace iso9660 {
+
 // The children arrays of a tree as read, carved from a few large blocks instead of one
 // allocation per directory. An array taken from here has ChildCapacity 0: it is not
 // freed on its own, and the first insertion into it moves the children to an array of
@@ -26,3 +28,5 @@ private:
     std::vector<sBlock> m_blocks;
     size_t m_used = 0;  // bytes used of the last block
 };
+
+}  // namespace iso9660

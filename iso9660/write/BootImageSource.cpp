@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <array>
 
-#include "iso9660/format/ImageFileIo.h"
+#include "iso9660/format/ElTorito.h"
+#include "iso9660/format/Sector.h"
 
 namespace iso9660 {
 
 namespace {
 
-uint32_t Le32(const std::array<std::byte, kIsoSectorSize>& s, size_t at) {
+uint32_t Le32(const std::array<std::byte, kSectorSize>& s, size_t at) {
     return static_cast<uint32_t>(s[at]) | static_cast<uint32_t>(s[at + 1]) << 8 |
            static_cast<uint32_t>(s[at + 2]) << 16 | static_cast<uint32_t>(s[at + 3]) << 24;
 }
@@ -28,7 +29,7 @@ uint32_t DisketteBytes(uint8_t mediaType) {
 }
 
 // An emulated hard disk ends where its last partition ends, by its master boot record.
-uint64_t DiskBytes(const std::array<std::byte, kIsoSectorSize>& mbr) {
+uint64_t DiskBytes(const std::array<std::byte, kSectorSize>& mbr) {
     if (mbr[510] != std::byte{0x55} || mbr[511] != std::byte{0xAA}) return 0;
     uint64_t end = 0;
     for (size_t entry = 446; entry < 510; entry += 16)
@@ -37,7 +38,7 @@ uint64_t DiskBytes(const std::array<std::byte, kIsoSectorSize>& mbr) {
 }
 
 // The whole length of a detached boot image, or 0 when nothing tells it.
-uint64_t WholeLength(const sBootSource& source, const std::array<std::byte, kIsoSectorSize>& first,
+uint64_t WholeLength(const sBootSource& source, const std::array<std::byte, kSectorSize>& first,
                      bool haveFirst) {
     if (uint32_t diskette = DisketteBytes(source.mediaType)) return diskette;
     if (source.mediaType == 4 && haveFirst) return DiskBytes(first);
@@ -47,14 +48,15 @@ uint64_t WholeLength(const sBootSource& source, const std::array<std::byte, kIso
 }  // namespace
 
 bool ReadBootSource(IsoImage& image, sBootSource& source) {
-    std::array<std::byte, kIsoSectorSize> catalog{};
+    std::array<std::byte, kSectorSize> catalog{};
+    sBootCatalog entry;
     if (!ReadExactly(image.File, SectorOffset(image.BootCatalogSector), catalog)) return false;
-    source.mediaType = static_cast<uint8_t>(catalog[33]);
-    source.sectorCount = static_cast<uint16_t>(static_cast<uint32_t>(catalog[38]) |
-                                               static_cast<uint32_t>(catalog[39]) << 8);
+    DecodeBootCatalog(catalog, entry);  // its form was checked when the image was opened
+    source.mediaType = entry.mediaType;
+    source.sectorCount = entry.sectorCount;
     IsoNode* boot = image.BootNode;
     if (!boot) return true;
-    std::array<std::byte, kIsoSectorSize> first{};
+    std::array<std::byte, kSectorSize> first{};
     const bool haveFirst = boot->Extent < image.ImageSectors &&
                            ReadExactly(image.File, SectorOffset(boot->Extent), first);
     // The table: the primary descriptor's sector, the file's own sector, its length.

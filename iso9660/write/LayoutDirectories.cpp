@@ -5,7 +5,7 @@
 
 #include "common/cByteWriter.h"
 #include "iso9660/format/DirectoryRecord.h"
-#include "iso9660/format/ImageFileIo.h"
+#include "iso9660/format/Sector.h"
 
 namespace iso9660 {
 
@@ -19,7 +19,7 @@ struct sRecordPlan {
 };
 
 void Place(sRecordPlan& plan, size_t length) {
-    const uint64_t room = kIsoSectorSize - plan.bytes % kIsoSectorSize;
+    const uint64_t room = kSectorSize - plan.bytes % kSectorSize;
     if (length > room) plan.bytes += room;
     plan.offsets.push_back(plan.bytes);
     plan.bytes += length;
@@ -48,14 +48,14 @@ bool WriteRecords(const IsoNode& directory, const IsoNode* parent, const sRecord
     sRecordFields up = parent ? sRecordFields{parent->Extent, parent->Size,
                                               parent->ModificationTime, true, kParentIdentifier}
                               : sRecordFields{0, 0, context.imageTime, true, kParentIdentifier};
-    if (!WriteDirectoryRecord(out, plan.offsets[0], self) ||
-        !WriteDirectoryRecord(out, plan.offsets[1], up))
+    if (!EncodeDirectoryRecord(out, plan.offsets[0], self) ||
+        !EncodeDirectoryRecord(out, plan.offsets[1], up))
         return false;
     for (uint32_t i = 0; i < directory.ChildCount; ++i) {
         const IsoNode& child = directory.Children[i];
         const sRecordFields fields{child.Extent, child.Size, child.ModificationTime,
                                    child.IsDirectory(), plan.identifiers[i]};
-        if (!WriteDirectoryRecord(out, plan.offsets[size_t{i} + 2], fields)) return false;
+        if (!EncodeDirectoryRecord(out, plan.offsets[size_t{i} + 2], fields)) return false;
     }
     return WriteExactly(*context.file, SectorOffset(directory.Extent), bytes);
 }
@@ -66,12 +66,12 @@ void LayoutDirectories(IsoNode& directory, const IsoNode* parent, sLayoutContext
     if (context.failed || !directory.IsDirectory()) return;
     const sRecordPlan plan = PlanRecords(directory, context.hierarchy);
     const uint64_t sectors = SectorsFor(plan.bytes);
-    if (context.nextSector + sectors > UINT32_MAX || sectors * kIsoSectorSize > UINT32_MAX) {
+    if (context.nextSector + sectors > UINT32_MAX || sectors * kSectorSize > UINT32_MAX) {
         context.failed = true;
         return;
     }
     directory.Extent = context.nextSector;
-    directory.Size = static_cast<uint32_t>(sectors * kIsoSectorSize);
+    directory.Size = static_cast<uint32_t>(sectors * kSectorSize);
     context.nextSector += static_cast<uint32_t>(sectors);
     context.directorySectors += static_cast<uint32_t>(sectors);
     if (context.file && !WriteRecords(directory, parent, plan, context)) {

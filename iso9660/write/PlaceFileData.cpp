@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "iso9660/format/ImageFileIo.h"
+#include "iso9660/format/Sector.h"
 
 namespace iso9660 {
 
@@ -78,7 +78,7 @@ bool MoveUnit(const platform::cFd& file, const sUnit& unit, std::vector<std::byt
         // Upward moves start at the end, downward ones at the start, so that no chunk
         // is read after another chunk's write has covered it.
         const uint64_t at = upward ? unit.count - done - n : done;
-        const std::span<std::byte> chunk(buffer.data(), static_cast<size_t>(n * kIsoSectorSize));
+        const std::span<std::byte> chunk(buffer.data(), static_cast<size_t>(n * kSectorSize));
         if (!ReadExactly(file, SectorOffset(unit.oldStart + at), chunk) ||
             !WriteExactly(file, SectorOffset(unit.newStart + at), chunk))
             return false;
@@ -105,11 +105,11 @@ bool CopyFromDisk(const platform::cFd& file, const sUnit& unit, std::vector<std:
         if (platform::ReadAt(source, offset, chunk, error) != want) return false;
         const uint64_t sectors = SectorsFor(want);
         std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(want),
-                  buffer.begin() + static_cast<std::ptrdiff_t>(sectors * kIsoSectorSize),
+                  buffer.begin() + static_cast<std::ptrdiff_t>(sectors * kSectorSize),
                   std::byte{0});
         if (!WriteExactly(file, SectorOffset(sector),
-                          std::span<const std::byte>(
-                              buffer.data(), static_cast<size_t>(sectors * kIsoSectorSize))))
+                          std::span<const std::byte>(buffer.data(),
+                                                     static_cast<size_t>(sectors * kSectorSize))))
             return false;
         left -= want;
         offset += want;
@@ -145,7 +145,7 @@ bool PlaceFileData(IsoImage& image, uint32_t dataStart, const std::function<void
             const uint64_t sectors = SectorsFor(detached->Size);
             if (detached->Extent + sectors > image.ImageSectors) return false;
             bootUnit = {sUnit::enSource::kMemory, detached->Extent, sectors, current, detached};
-            bootData.resize(static_cast<size_t>(sectors * kIsoSectorSize));
+            bootData.resize(static_cast<size_t>(sectors * kSectorSize));
             if (!ReadExactly(image.File, SectorOffset(detached->Extent), bootData)) return false;
             detached->NewExtent = static_cast<uint32_t>(current);
             current += sectors;
@@ -188,7 +188,7 @@ bool PlaceFileData(IsoImage& image, uint32_t dataStart, const std::function<void
         // the shift never grows from one unit to the next: the units that move up form
         // a run at the start. That run goes last to first, everything else first to last.
         cProgress report(progress, current);
-        std::vector<std::byte> buffer(size_t{kChunkSectors} * kIsoSectorSize);
+        std::vector<std::byte> buffer(size_t{kChunkSectors} * kSectorSize);
         size_t upward = 0;
         while (upward < imageUnits.size() &&
                imageUnits[upward].newStart > imageUnits[upward].oldStart)

@@ -4,20 +4,19 @@
 #include <vector>
 
 #include "common/cByteWriter.h"
-#include "iso9660/format/BootCatalog.h"
-#include "iso9660/format/ImageFileIo.h"
-#include "iso9660/format/VolumeDescriptors.h"
+#include "iso9660/format/ElTorito.h"
+#include "iso9660/format/Sector.h"
+#include "iso9660/format/VolumeDescriptor.h"
 #include "iso9660/write/BootImageSource.h"
 #include "iso9660/write/LayoutDirectories.h"
+#include "iso9660/write/PathTables.h"
 #include "iso9660/write/PlaceFileData.h"
-#include "iso9660/write/SortChildren.h"
-#include "iso9660/write/WritePathTables.h"
+#include "iso9660/write/SortTree.h"
 
 namespace iso9660 {
 
 namespace {
 
-constexpr uint32_t kFirstDescriptorSector = 16;
 constexpr uint32_t kTailPadSectors = 150;
 
 struct sHierarchyPlan {
@@ -89,12 +88,12 @@ bool WriteDescriptors(IsoImage& image, uint32_t options, bool joliet, bool boot,
     std::vector<std::byte> set(size_t{4} * kSectorSize);
     auto sector = [&](size_t i) { return Sector(set.data() + i * kSectorSize, kSectorSize); };
     size_t n = 0;
-    if (!EncodeVolumeDescriptor(sector(n++), FieldsOf(image.PrimaryVolume), enVolumeKind::kPrimary,
+    if (!EncodeVolumeDescriptor(sector(n++), FieldsOf(image.PrimaryVolume), enHierarchy::kPrimary,
                                 ImageTime))
         return false;
     if (boot && !EncodeBootRecord(sector(n++), image.BootCatalogSector)) return false;
     if (joliet && !EncodeVolumeDescriptor(sector(n++), FieldsOf(image.JolietVolume),
-                                          enVolumeKind::kJoliet, ImageTime))
+                                          enHierarchy::kJoliet, ImageTime))
         return false;
     if (!EncodeTerminator(sector(n++))) return false;
     if (!WriteExactly(image.File, SectorOffset(kFirstDescriptorSector),

@@ -8,7 +8,7 @@
 
 #include "iso9660/cIso9660.h"
 #include "iso9660/write/PlaceFileData.h"
-#include "iso9660/write/SortChildren.h"
+#include "iso9660/write/SortTree.h"
 #include "iso9660/write/WriteImage.h"
 #include "platform/cFd.h"
 #include "tests/iso9660/WriterTestSupport.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "iso9660/format/MakePrimaryName.h"
+#include "iso9660/format/Names.h"
 #include "tests/support/ToolProcess.h"
 
 namespace writetest {

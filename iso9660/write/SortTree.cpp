@@ -1,4 +1,4 @@
-#include "iso9660/write/SortChildren.h"
+#include "iso9660/write/SortTree.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "iso9660/write/WritePathTables.h"
+#include "iso9660/write/PathTables.h"
 
 #include <deque>
 #include <string>
@@ -6,7 +6,8 @@
 
 #include "common/cByteWriter.h"
 #include "iso9660/format/DirectoryRecord.h"
-#include "iso9660/format/ImageFileIo.h"
+#include "iso9660/format/PathTableRecord.h"
+#include "iso9660/format/Sector.h"
 
 namespace iso9660 {
 
@@ -31,8 +32,8 @@ bool Walk(IsoNode& root, enHierarchy hierarchy, std::vector<std::byte>* table, b
         if (table) {
             table->resize(static_cast<size_t>(bytes + length));
             cByteWriter out(*table);
-            if (!WritePathTableRecord(out, static_cast<size_t>(bytes), dir.Extent, parentNumber, id,
-                                      bigEndian))
+            if (!EncodePathTableRecord(out, static_cast<size_t>(bytes), dir.Extent, parentNumber,
+                                       id, bigEndian))
                 return false;
         }
         bytes += length;
@@ -62,7 +63,7 @@ bool WriteTable(const platform::cFd& file, IsoNode& root, enHierarchy hierarchy,
     std::vector<std::byte> table;
     uint32_t bytes = 0;
     if (!Walk(root, hierarchy, &table, bigEndian, bytes)) return false;
-    table.resize(static_cast<size_t>(SectorsFor(bytes) * kIsoSectorSize));
+    table.resize(static_cast<size_t>(SectorsFor(bytes) * kSectorSize));
     return WriteExactly(file, SectorOffset(sector), table);
 }
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "iso9660/cIso9660.h"
-#include "iso9660/format/Hierarchy.h"
+#include "iso9660/format/Names.h"
 #include "platform/cFd.h"
 
 namespace iso9660 {

@@ -1,6 +1,6 @@
 #pragma once
 #include "iso9660/cIso9660.h"
-#include "iso9660/format/Hierarchy.h"
+#include "iso9660/format/Names.h"
 
 namespace iso9660 {
 
