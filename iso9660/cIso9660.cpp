@@ -30,5 +30,4 @@ void cIso9660::DiscardImage() {
 
 void cIso9660::CloseImage() {
     DiscardImage();
-    NamePool::Clear();
 }

@@ -5,7 +5,7 @@
 namespace iso9660 {
 
 bool DecodeDirectoryRecord(const cByteReader& record, enHierarchy hierarchy, cRecordClock& clock,
-                           IsoNode& node) {
+                           NamePool& names, IsoNode& node) {
     uint8_t idLength = 0, flags = 0;
     uint32_t extent = 0, size = 0;
     std::span<const uint8_t> date;
@@ -19,9 +19,9 @@ bool DecodeDirectoryRecord(const cByteReader& record, enHierarchy hierarchy, cRe
     record.Bytes(kRecordFixedLength, idLength < available ? idLength : available, identifier);
 
     if (identifier.size() == 1 && identifier[0] <= 1) {
-        node.Name = NamePool::Intern(identifier[0] == 0 ? "." : "..");
+        node.Name = names.Intern(identifier[0] == 0 ? "." : "..");
     } else {
-        node.Name = ConvertName(std::as_bytes(identifier), hierarchy);
+        node.Name = ConvertName(std::as_bytes(identifier), hierarchy, names);
     }
     if (!node.Name) return false;
     node.Extent = extent;
@@ -29,6 +29,33 @@ bool DecodeDirectoryRecord(const cByteReader& record, enHierarchy hierarchy, cRe
     node.ModificationTime = clock.ToSeconds(date[0], date[1], date[2], date[3], date[4], date[5]);
     node.Mode = (flags & kRecordFlagDirectory) ? kIsoModeDirectory : 0;
     return true;
+}
+
+bool HasRockRidge(std::span<const std::byte> directoryStart) {
+    if (directoryStart.empty()) return false;
+    const auto length = static_cast<size_t>(directoryStart[kRecordLength]);
+    if (length < kRecordFixedLength || length > directoryStart.size()) return false;
+    const auto idLength = static_cast<size_t>(directoryStart[kRecordIdLength]);
+    size_t at = kRecordFixedLength + idLength + (idLength % 2 == 0 ? 1 : 0);
+    auto signature = [&](size_t pos, const char* name) {
+        return static_cast<char>(directoryStart[pos]) == name[0] &&
+               static_cast<char>(directoryStart[pos + 1]) == name[1];
+    };
+    // Each entry: two signature bytes, its length, its version.
+    bool sharing = false;
+    while (at + 4 <= length) {
+        const auto entryLength = static_cast<size_t>(directoryStart[at + 2]);
+        if (entryLength < 4 || at + entryLength > length) return false;
+        if (!sharing) {
+            if (!signature(at, "SP") || entryLength < 7) return false;
+            sharing = true;
+        } else {
+            for (const char* name : {"RR", "ER", "PX", "NM", "SL", "TF"})
+                if (signature(at, name)) return true;
+        }
+        at += entryLength;
+    }
+    return false;
 }
 
 bool EncodeDirectoryRecord(cByteWriter& out, size_t offset, const sRecordFields& fields) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "common/cByteReader.h"
@@ -28,11 +29,17 @@ inline constexpr uint8_t kRecordFlagDirectory = 2;
 inline constexpr size_t kRootRecordLength = 34;
 
 // Decoding. Parses one directory record into node (name, extent, size, time, mode); the
-// node's other fields are left as they are. The identifier is taken only as far as the
-// record holds it. False when the record is shorter than its fixed fields or memory
-// runs out.
+// node's other fields are left as they are; the name is interned in names. The identifier is taken
+// only as far as the record holds it. False when the record is shorter than its fixed fields or
+// memory runs out.
 bool DecodeDirectoryRecord(const cByteReader& record, enHierarchy hierarchy, cRecordClock& clock,
-                           IsoNode& node);
+                           NamePool& names, IsoNode& node);
+
+// True when the first record of a directory (its record of itself) carries Rock Ridge
+// entries in its system use area: the System Use Sharing Protocol's "SP" entry first,
+// then any of "RR", "ER", "PX", "NM", "SL" or "TF". The reader takes no name from them;
+// this only tells that the image's long names live there.
+bool HasRockRidge(std::span<const std::byte> directoryStart);
 
 // Encoding: what one directory record says about a file or directory.
 struct sRecordFields {

@@ -30,7 +30,8 @@ int CompareBytes(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-const char* ConvertName(std::span<const std::byte> identifier, enHierarchy hierarchy) {
+const char* ConvertName(std::span<const std::byte> identifier, enHierarchy hierarchy,
+                        NamePool& names) {
     char out[kMaxConverted];
     size_t length = 0;
     if (hierarchy == enHierarchy::kPrimary) {
@@ -57,7 +58,7 @@ const char* ConvertName(std::span<const std::byte> identifier, enHierarchy hiera
             }
         }
     }
-    return NamePool::Intern(DropTrailingSpaces(out, length));
+    return names.Intern(DropTrailingSpaces(out, length));
 }
 
 bool IsSafeName(std::string_view name) {

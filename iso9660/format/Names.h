@@ -7,6 +7,8 @@
 
 // Names as the two hierarchies spell them on the disc, and as the tree holds them
 // (UTF-8, interned in the image's name pool).
+class NamePool;
+
 namespace iso9660 {
 
 // The two directory hierarchies of an image: 8.3 upper-case primary identifiers, and
@@ -17,7 +19,8 @@ enum class enHierarchy { kPrimary, kJoliet };
 // the same way) into an interned UTF-8 name: primary identifiers lower-cased, Joliet
 // identifiers decoded from big-endian UCS-2; trailing spaces dropped. Null when memory
 // runs out.
-const char* ConvertName(std::span<const std::byte> identifier, enHierarchy hierarchy);
+const char* ConvertName(std::span<const std::byte> identifier, enHierarchy hierarchy,
+                        NamePool& names);
 
 // True for a name that may become one component of a disk path: not empty, not "." or
 // "..", no "/" and no NUL byte.

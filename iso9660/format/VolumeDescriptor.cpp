@@ -39,14 +39,15 @@ bool DecodeDescriptorHeader(tSectorView sector, uint8_t& type) {
     return true;
 }
 
-bool DecodeVolumeDescriptor(tSectorView sector, enHierarchy hierarchy, IsoVolumeInfo& volume) {
+bool DecodeVolumeDescriptor(tSectorView sector, enHierarchy hierarchy, NamePool& names,
+                            IsoVolumeInfo& volume) {
     const cByteReader in = ReaderOf(sector);
     uint16_t blockSize = 0;
     if (!in.U16Le(kDescriptorBlockSize, blockSize) || blockSize != kSectorSize) return false;
     for (const sTextField& field : kTextFields) {
         std::span<const uint8_t> bytes;
         if (!in.Bytes(field.field.offset, field.field.size, bytes)) return false;
-        volume.*field.target = ConvertName(std::as_bytes(bytes), hierarchy);
+        volume.*field.target = ConvertName(std::as_bytes(bytes), hierarchy, names);
         if (!(volume.*field.target)) return false;
     }
     volume.RootRecord = IsoNode{};
@@ -54,7 +55,7 @@ bool DecodeVolumeDescriptor(tSectorView sector, enHierarchy hierarchy, IsoVolume
     cByteReader root;
     cRecordClock clock;
     return in.Sub(kDescriptorRootRecord, kRootRecordLength, root) &&
-           DecodeDirectoryRecord(root, hierarchy, clock, volume.RootRecord);
+           DecodeDirectoryRecord(root, hierarchy, clock, names, volume.RootRecord);
 }
 
 bool EncodeDescriptorHeader(cByteWriter& out, uint8_t type) {

@@ -36,7 +36,8 @@ bool DecodeDescriptorHeader(tSectorView sector, uint8_t& type);
 // Reads a primary or supplementary descriptor's six identifiers and root record into
 // volume. False when its logical block size is not 2048, its root record is longer
 // than 34 bytes, or memory runs out.
-bool DecodeVolumeDescriptor(tSectorView sector, enHierarchy hierarchy, IsoVolumeInfo& volume);
+bool DecodeVolumeDescriptor(tSectorView sector, enHierarchy hierarchy, NamePool& names,
+                            IsoVolumeInfo& volume);
 
 // Encoding: what a primary or supplementary volume descriptor records about its volume.
 struct sVolumeFields {

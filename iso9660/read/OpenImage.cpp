@@ -5,6 +5,7 @@
 #include <new>
 
 #include "iso9660/cIso9660.h"
+#include "iso9660/format/DirectoryRecord.h"
 #include "iso9660/format/ElTorito.h"
 #include "iso9660/format/Sector.h"
 #include "iso9660/format/VolumeDescriptor.h"
@@ -36,56 +37,66 @@ IsoNode* FindFileAt(IsoNode& node, uint32_t extent) {
 
 IsoImage* cIso9660::OpenImage(const char* path) {
     if (!path || m_image) return nullptr;
+    m_readDamage = 0;
+    m_openFailure = enOpenFailure::kCannotOpen;
     uint32_t error = 0;
     const auto mode =
         (m_options & OpenReadOnly) ? platform::enOpenMode::kRead : platform::enOpenMode::kReadWrite;
     platform::cFd file = platform::OpenFile(path, mode, error);
     if (!file) return nullptr;
     uint64_t length = 0;
-    if (!platform::FileSizeOf(file, length) || length == 0 || length % kIsoSectorSize != 0)
-        return nullptr;
+    if (!platform::FileSizeOf(file, length)) return nullptr;
+    m_openFailure = enOpenFailure::kNotWholeSectors;
+    if (length == 0 || length % kSectorSize != 0) return nullptr;
     // Sector numbers are 32-bit; a longer file can't be an image of 2048-byte sectors.
-    if (length / kIsoSectorSize > UINT32_MAX) return nullptr;
+    m_openFailure = enOpenFailure::kTooLarge;
+    if (length / kSectorSize > UINT32_MAX) return nullptr;
 
+    m_openFailure = enOpenFailure::kOutOfMemory;
     auto* image = new (std::nothrow) IsoImage;
     if (!image) return nullptr;
     image->File = std::move(file);
-    image->ImageSectors = static_cast<uint32_t>(length / kIsoSectorSize);
+    image->ImageSectors = static_cast<uint32_t>(length / kSectorSize);
     m_image = image;
     try {
-        image->Path = NamePool::Intern(path);
-        if (!image->Path || !ScanDescriptors(*image)) {
+        image->Path = image->Names.Intern(path);
+        m_openFailure = image->Path ? ScanDescriptors(*image) : enOpenFailure::kOutOfMemory;
+        if (m_openFailure != enOpenFailure::kNone) {
             DiscardImage();
             return nullptr;
         }
         BuildTree(*image);
     } catch (const std::bad_alloc&) {
+        m_openFailure = enOpenFailure::kOutOfMemory;
         DiscardImage();
         return nullptr;
     }
     return image;
 }
 
-bool cIso9660::ScanDescriptors(IsoImage& image) {
+enOpenFailure cIso9660::ScanDescriptors(IsoImage& image) {
+    if (image.ImageSectors <= kFirstDescriptorSector) return enOpenFailure::kTooSmall;
     const uint32_t end = image.ImageSectors < kDescriptorEnd ? image.ImageSectors : kDescriptorEnd;
     bool sawPrimary = false;
     tSector sector{};
     for (uint32_t n = kFirstDescriptorSector; n < end; ++n) {
         uint8_t type = 0;
-        if (!ReadSector(image.File, n, sector) || !DecodeDescriptorHeader(sector, type))
-            return false;
+        if (!ReadSector(image.File, n, sector)) return enOpenFailure::kCannotOpen;
+        if (!DecodeDescriptorHeader(sector, type)) return enOpenFailure::kBadDescriptor;
         switch (type) {
             case kDescriptorTerminator:
-                return sawPrimary;
+                return sawPrimary ? enOpenFailure::kNone : enOpenFailure::kNoPrimary;
             case kDescriptorPrimary:
-                if (!DecodeVolumeDescriptor(sector, enHierarchy::kPrimary, image.PrimaryVolume))
-                    return false;
+                if (!DecodeVolumeDescriptor(sector, enHierarchy::kPrimary, image.Names,
+                                            image.PrimaryVolume))
+                    return enOpenFailure::kBadVolume;
                 image.PrimarySector = n;
                 sawPrimary = true;
                 break;
             case kDescriptorSupplementary:
-                if (!DecodeVolumeDescriptor(sector, enHierarchy::kJoliet, image.JolietVolume))
-                    return false;
+                if (!DecodeVolumeDescriptor(sector, enHierarchy::kJoliet, image.Names,
+                                            image.JolietVolume))
+                    return enOpenFailure::kBadVolume;
                 image.JolietSector = n;
                 image.Flags |= IsoImage::hasJoliet;
                 break;
@@ -96,10 +107,10 @@ bool cIso9660::ScanDescriptors(IsoImage& image) {
                 if (catalogSector >= image.ImageSectors ||
                     !ReadSector(image.File, catalogSector, catalog) ||
                     !DecodeBootCatalog(catalog, entry))
-                    return false;
+                    return enOpenFailure::kBootCatalog;
                 if (!image.BootNode) {
                     image.BootNode = static_cast<IsoNode*>(std::calloc(1, sizeof(IsoNode)));
-                    if (!image.BootNode) return false;
+                    if (!image.BootNode) return enOpenFailure::kOutOfMemory;
                 }
                 image.BootNode->Extent = entry.loadSector;
                 image.BootNode->Size = uint32_t{entry.sectorCount} * 512;
@@ -111,10 +122,16 @@ bool cIso9660::ScanDescriptors(IsoImage& image) {
                 break;
         }
     }
-    return false;  // the sectors ran out before a terminator
+    return enOpenFailure::kNoTerminator;  // the sectors ran out before a terminator
 }
 
 void cIso9660::BuildTree(IsoImage& image) {
+    const IsoNode& primaryRoot = image.PrimaryVolume.RootRecord;
+    tSector first{};
+    if (primaryRoot.Size != 0 && primaryRoot.Extent < image.ImageSectors &&
+        ReadSector(image.File, primaryRoot.Extent, first) && HasRockRidge(first))
+        image.Flags |= IsoImage::hasRockRidge;
+
     const bool joliet = (image.Flags & IsoImage::hasJoliet) != 0;
     image.Root = joliet ? image.JolietVolume.RootRecord : image.PrimaryVolume.RootRecord;
     image.Root.Children = nullptr;
@@ -126,14 +143,17 @@ void cIso9660::BuildTree(IsoImage& image) {
     image.ChildArena = new cChildArena;
     sTreeReader reader{.file = image.File,
                        .arena = *image.ChildArena,
-                       .fileBytes = uint64_t{image.ImageSectors} * kIsoSectorSize,
+                       .names = image.Names,
+                       .fileBytes = SectorOffset(image.ImageSectors),
                        .hierarchy = joliet ? enHierarchy::kJoliet : enHierarchy::kPrimary,
                        .clock = {},
                        .directoriesRead = {},
                        .ancestors = {},
                        .records = {},
+                       .recordNames = {},
                        .data = {}};
     ReadDirectoryTree(reader, image.Root, 0);
+    m_readDamage = reader.damage;
 
     if (image.Flags & IsoImage::hasBootRecord) FindBootImage(image);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -22,16 +23,19 @@ inline constexpr size_t kMaxTreeNodes = 4u << 20;
 struct sTreeReader {
     const platform::cFd& file;
     cChildArena& arena;
+    NamePool& names;
     uint64_t fileBytes;
     enHierarchy hierarchy;
     cRecordClock clock;
     std::unordered_set<uint32_t> directoriesRead;  // extents already read as a directory
     std::vector<uint32_t> ancestors;               // extents from the root down to here
     std::vector<IsoNode> records;                  // scratch for one directory's records
+    std::vector<std::string_view> recordNames;     // their names
     std::unique_ptr<std::byte[]> data;             // scratch for one directory's bytes
     size_t dataCapacity = 0;
     size_t dataLength = 0;
     size_t nodeCount = 0;
+    uint32_t damage = 0;  // kDamage... bits of what was passed over
 };
 
 // Reads dir's directory into its children, sorts them in the name order and reads every

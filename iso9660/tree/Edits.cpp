@@ -31,8 +31,8 @@ IsoNode* cIso9660::AddFile(const char* diskPath, const char* imagePath) {
 
     IsoNode templ;
     const char* lastSlash = std::strrchr(imagePath, '/');
-    templ.Name = NamePool::Intern(lastSlash ? lastSlash + 1 : imagePath);
-    templ.SourcePath = NamePool::Intern(diskPath);
+    templ.Name = m_image->Names.Intern(lastSlash ? lastSlash + 1 : imagePath);
+    templ.SourcePath = m_image->Names.Intern(diskPath);
     if (!templ.Name || !templ.SourcePath) return nullptr;
     templ.Mode = status.mode;
     templ.Size = static_cast<uint32_t>(status.size);
@@ -41,7 +41,7 @@ IsoNode* cIso9660::AddFile(const char* diskPath, const char* imagePath) {
 }
 
 IsoNode* cIso9660::InsertNode(IsoNode* root, const char* path, const IsoNode& templ) {
-    if (!root || !path) return nullptr;
+    if (!m_image || !root || !path) return nullptr;
     if (*path == '/') ++path;
     IsoNode* parent = root;
     const char* name = path;
@@ -57,7 +57,7 @@ IsoNode* cIso9660::InsertNode(IsoNode* root, const char* path, const IsoNode& te
         if (!templ.IsDirectory()) std::fprintf(stderr, "warning: proto lists %s twice\n", path);
         return nullptr;
     }
-    const char* pooledName = NamePool::Intern(name);
+    const char* pooledName = m_image->Names.Intern(name);
     if (!pooledName) return nullptr;
 
     // The boot node may point into this array; keep it pointing at the same entry.

@@ -3,117 +3,106 @@
 
 #include "iso9660/cIso9660.h"
 
-// Entries live in large blocks rather than one allocation each: a tree of a hundred
-// thousand names is interned in a few dozen allocations and freed in as many.
-// The table starts at 1024 buckets and doubles whenever it holds twice as many strings
-// as buckets, so that chains stay short on large trees.
-namespace {
+// The copies live in large blocks rather than one allocation each: a tree of a hundred
+// thousand names is interned in a few dozen allocations and freed in as many. The table
+// is open-addressed, each slot holding a copy's hash and address, so that a lookup
+// touches one cache line of the table and, on a hit, the copy itself; it doubles before
+// it is half full.
 
-struct sPoolEntry {
-    sPoolEntry* next;
+struct NamePool::sSlot {
+    const char* text;  // null: empty slot
     uint32_t hash;
     uint32_t length;
-    // the bytes and a terminating zero follow
-    char* Text() { return reinterpret_cast<char*>(this + 1); }
 };
 
-struct sPoolBlock {
-    sPoolBlock* next;
-    size_t used;
+struct NamePool::sBlock {
+    sBlock* next;
     size_t capacity;
-    unsigned char* Data() { return reinterpret_cast<unsigned char*>(this + 1); }
+    char* Data() { return reinterpret_cast<char*>(this + 1); }
 };
 
-constexpr size_t kInitialBuckets = 1024;
+namespace {
+
+constexpr size_t kInitialSlots = 1024;
 constexpr size_t kBlockBytes = 256 * 1024;
 
-struct sPool {
-    sPoolEntry** buckets = nullptr;
-    size_t bucketCount = 0;
-    size_t count = 0;
-    sPoolBlock* blocks = nullptr;
-};
-
-sPool g_pool;
-
+// FNV-1a over the bytes: names of one folder often differ only in a few characters,
+// and this mixes each of them into every bit.
 uint32_t HashOf(std::string_view text) {
-    uint32_t h = 0;
-    for (char c : text) h = h * 37u + static_cast<unsigned char>(c);
+    uint32_t h = 2166136261u;
+    for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
     return h;
-}
-
-void* Allocate(size_t bytes) {
-    bytes = (bytes + alignof(sPoolEntry) - 1) & ~(alignof(sPoolEntry) - 1);
-    sPoolBlock* block = g_pool.blocks;
-    if (!block || block->capacity - block->used < bytes) {
-        const size_t capacity = bytes > kBlockBytes ? bytes : kBlockBytes;
-        auto* fresh = static_cast<sPoolBlock*>(std::malloc(sizeof(sPoolBlock) + capacity));
-        if (!fresh) return nullptr;
-        fresh->next = g_pool.blocks;
-        fresh->used = 0;
-        fresh->capacity = capacity;
-        g_pool.blocks = fresh;
-        block = fresh;
-    }
-    void* at = block->Data() + block->used;
-    block->used += bytes;
-    return at;
-}
-
-bool Grow() {
-    const size_t newCount = g_pool.bucketCount ? g_pool.bucketCount * 2 : kInitialBuckets;
-    auto** fresh = static_cast<sPoolEntry**>(std::calloc(newCount, sizeof(sPoolEntry*)));
-    if (!fresh) return false;
-    for (size_t i = 0; i < g_pool.bucketCount; ++i) {
-        for (sPoolEntry* e = g_pool.buckets[i]; e;) {
-            sPoolEntry* next = e->next;
-            sPoolEntry*& head = fresh[e->hash % newCount];
-            e->next = head;
-            head = e;
-            e = next;
-        }
-    }
-    std::free(static_cast<void*>(g_pool.buckets));
-    g_pool.buckets = fresh;
-    g_pool.bucketCount = newCount;
-    return true;
 }
 
 }  // namespace
 
+NamePool::~NamePool() {
+    Clear();
+}
+
+char* NamePool::Store(std::string_view text) {
+    const size_t bytes = text.size() + 1;
+    if (!m_blocks || m_blocks->capacity - m_blockUsed < bytes) {
+        const size_t capacity = bytes > kBlockBytes ? bytes : kBlockBytes;
+        auto* fresh = static_cast<sBlock*>(std::malloc(sizeof(sBlock) + capacity));
+        if (!fresh) return nullptr;
+        fresh->next = m_blocks;
+        fresh->capacity = capacity;
+        m_blocks = fresh;
+        m_blockUsed = 0;
+    }
+    char* at = m_blocks->Data() + m_blockUsed;
+    m_blockUsed += bytes;
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
+    at[text.size()] = '\0';
+    return at;
+}
+
+bool NamePool::Grow() {
+    const size_t newCount = m_slotCount ? m_slotCount * 2 : kInitialSlots;
+    auto* fresh = static_cast<sSlot*>(std::calloc(newCount, sizeof(sSlot)));
+    if (!fresh) return false;
+    const size_t mask = newCount - 1;
+    for (size_t i = 0; i < m_slotCount; ++i) {
+        if (!m_slots[i].text) continue;
+        size_t at = m_slots[i].hash & mask;
+        while (fresh[at].text) at = (at + 1) & mask;
+        fresh[at] = m_slots[i];
+    }
+    std::free(static_cast<void*>(m_slots));
+    m_slots = fresh;
+    m_slotCount = newCount;
+    return true;
+}
+
 const char* NamePool::Intern(std::string_view text) {
     if (text.size() > UINT32_MAX - 1) return nullptr;
-    if (!g_pool.buckets && !Grow()) return nullptr;
+    if (2 * (m_count + 1) > m_slotCount && !Grow() && m_count + 1 >= m_slotCount) return nullptr;
     const uint32_t hash = HashOf(text);
-    for (sPoolEntry* e = g_pool.buckets[hash % g_pool.bucketCount]; e; e = e->next) {
-        if (e->hash == hash && e->length == text.size() &&
-            std::memcmp(e->Text(), text.data(), text.size()) == 0)
-            return e->Text();
+    const size_t mask = m_slotCount - 1;
+    size_t at = hash & mask;
+    for (; m_slots[at].text; at = (at + 1) & mask) {
+        const sSlot& slot = m_slots[at];
+        if (slot.hash == hash && slot.length == text.size() &&
+            std::memcmp(slot.text, text.data(), text.size()) == 0)
+            return slot.text;
     }
-    if (g_pool.count >= 2 * g_pool.bucketCount) Grow();  // a failed growth only lengthens chains
-    auto* entry = static_cast<sPoolEntry*>(Allocate(sizeof(sPoolEntry) + text.size() + 1));
-    if (!entry) return nullptr;
-    entry->hash = hash;
-    entry->length = static_cast<uint32_t>(text.size());
-    if (!text.empty()) std::memcpy(entry->Text(), text.data(), text.size());
-    entry->Text()[text.size()] = '\0';
-    sPoolEntry*& head = g_pool.buckets[hash % g_pool.bucketCount];
-    entry->next = head;
-    head = entry;
-    ++g_pool.count;
-    return entry->Text();
+    const char* copy = Store(text);
+    if (!copy) return nullptr;
+    m_slots[at] = {copy, hash, static_cast<uint32_t>(text.size())};
+    ++m_count;
+    return copy;
 }
 
 void NamePool::Clear() {
-    while (g_pool.blocks) {
-        sPoolBlock* next = g_pool.blocks->next;
-        std::free(g_pool.blocks);
-        g_pool.blocks = next;
+    while (m_blocks) {
+        sBlock* next = m_blocks->next;
+        std::free(m_blocks);
+        m_blocks = next;
     }
-    std::free(static_cast<void*>(g_pool.buckets));
-    g_pool = sPool{};
-}
-
-size_t NamePool::Count() {
-    return g_pool.count;
+    std::free(static_cast<void*>(m_slots));
+    m_slots = nullptr;
+    m_slotCount = 0;
+    m_count = 0;
+    m_blockUsed = 0;
 }

@@ -1,7 +1,7 @@
 #include "iso9660/write/LayoutDirectories.h"
 
+#include <span>
 #include <string>
-#include <vector>
 
 #include "common/cByteWriter.h"
 #include "iso9660/format/DirectoryRecord.h"
@@ -25,8 +25,10 @@ void Place(sRecordPlan& plan, size_t length) {
     plan.bytes += length;
 }
 
-sRecordPlan PlanRecords(const IsoNode& directory, enHierarchy hierarchy) {
-    sRecordPlan plan;
+void PlanRecords(const IsoNode& directory, enHierarchy hierarchy, sRecordPlan& plan) {
+    plan.identifiers.clear();
+    plan.offsets.clear();
+    plan.bytes = 0;
     plan.identifiers.reserve(directory.ChildCount);
     plan.offsets.reserve(size_t{directory.ChildCount} + 2);
     Place(plan, DirectoryRecordLength(1));
@@ -36,18 +38,56 @@ sRecordPlan PlanRecords(const IsoNode& directory, enHierarchy hierarchy) {
         plan.identifiers.push_back(MakeIdentifier(hierarchy, child.Name ? child.Name : ""));
         Place(plan, DirectoryRecordLength(plan.identifiers.back().size()));
     }
-    return plan;
 }
 
-bool WriteRecords(const IsoNode& directory, const IsoNode* parent, const sRecordPlan& plan,
-                  const sLayoutContext& context) {
-    std::vector<std::byte> bytes(directory.Size);  // zeros fill every gap
+bool Measure(const IsoNode& directory, enHierarchy hierarchy, sRecordPlan& scratch,
+             uint64_t& sectors) {
+    if (!directory.IsDirectory()) return true;
+    PlanRecords(directory, hierarchy, scratch);
+    const uint64_t own = SectorsFor(scratch.bytes);
+    if (own * kSectorSize > UINT32_MAX) return false;
+    sectors += own;
+    if (sectors > UINT32_MAX) return false;
+    for (uint32_t i = 0; i < directory.ChildCount; ++i)
+        if (!Measure(directory.Children[i], hierarchy, scratch, sectors)) return false;
+    return true;
+}
+
+struct sPlaced {
+    IsoNode* directory;
+    const IsoNode* parent;
+    sRecordPlan plan;
+};
+
+// Gives every directory its place, depth first; the records can only be encoded once
+// all are placed, since a directory names the places of its children.
+bool Place(IsoNode& directory, const IsoNode* parent, enHierarchy hierarchy, uint64_t& next,
+           std::vector<sPlaced>& placed) {
+    if (!directory.IsDirectory()) return true;
+    sPlaced entry{&directory, parent, {}};
+    PlanRecords(directory, hierarchy, entry.plan);
+    const uint64_t sectors = SectorsFor(entry.plan.bytes);
+    if (next + sectors > UINT32_MAX || sectors * kSectorSize > UINT32_MAX) return false;
+    directory.Extent = static_cast<uint32_t>(next);
+    directory.Size = static_cast<uint32_t>(sectors * kSectorSize);
+    next += sectors;
+    placed.push_back(std::move(entry));
+    for (uint32_t i = 0; i < directory.ChildCount; ++i)
+        if (!Place(directory.Children[i], &directory, hierarchy, next, placed)) return false;
+    return true;
+}
+
+bool Encode(const sPlaced& entry, int64_t imageTime, std::span<std::byte> bytes) {
+    const IsoNode& directory = *entry.directory;
+    const IsoNode* parent = entry.parent;
+    const sRecordPlan& plan = entry.plan;
     cByteWriter out(bytes);
-    sRecordFields self{directory.Extent, directory.Size, directory.ModificationTime, true,
-                       kSelfIdentifier};
-    sRecordFields up = parent ? sRecordFields{parent->Extent, parent->Size,
-                                              parent->ModificationTime, true, kParentIdentifier}
-                              : sRecordFields{0, 0, context.imageTime, true, kParentIdentifier};
+    const sRecordFields self{directory.Extent, directory.Size, directory.ModificationTime, true,
+                             kSelfIdentifier};
+    const sRecordFields up = parent
+                                 ? sRecordFields{parent->Extent, parent->Size,
+                                                 parent->ModificationTime, true, kParentIdentifier}
+                                 : sRecordFields{0, 0, imageTime, true, kParentIdentifier};
     if (!EncodeDirectoryRecord(out, plan.offsets[0], self) ||
         !EncodeDirectoryRecord(out, plan.offsets[1], up))
         return false;
@@ -57,29 +97,29 @@ bool WriteRecords(const IsoNode& directory, const IsoNode* parent, const sRecord
                                    child.IsDirectory(), plan.identifiers[i]};
         if (!EncodeDirectoryRecord(out, plan.offsets[size_t{i} + 2], fields)) return false;
     }
-    return WriteExactly(*context.file, SectorOffset(directory.Extent), bytes);
+    return true;
 }
 
 }  // namespace
 
-void LayoutDirectories(IsoNode& directory, const IsoNode* parent, sLayoutContext& context) {
-    if (context.failed || !directory.IsDirectory()) return;
-    const sRecordPlan plan = PlanRecords(directory, context.hierarchy);
-    const uint64_t sectors = SectorsFor(plan.bytes);
-    if (context.nextSector + sectors > UINT32_MAX || sectors * kSectorSize > UINT32_MAX) {
-        context.failed = true;
-        return;
+bool MeasureDirectories(const IsoNode& root, enHierarchy hierarchy, uint64_t& sectors) {
+    sectors = 0;
+    sRecordPlan scratch;
+    return Measure(root, hierarchy, scratch, sectors);
+}
+
+bool LayoutDirectories(IsoNode& root, enHierarchy hierarchy, uint32_t firstSector,
+                       int64_t imageTime, std::vector<std::byte>& area) {
+    std::vector<sPlaced> placed;
+    uint64_t next = firstSector;
+    if (!Place(root, nullptr, hierarchy, next, placed)) return false;
+    area.assign(static_cast<size_t>(SectorOffset(next - firstSector)), std::byte{0});
+    for (const sPlaced& entry : placed) {
+        const size_t at = static_cast<size_t>(SectorOffset(entry.directory->Extent - firstSector));
+        if (!Encode(entry, imageTime, std::span(area).subspan(at, entry.directory->Size)))
+            return false;
     }
-    directory.Extent = context.nextSector;
-    directory.Size = static_cast<uint32_t>(sectors * kSectorSize);
-    context.nextSector += static_cast<uint32_t>(sectors);
-    context.directorySectors += static_cast<uint32_t>(sectors);
-    if (context.file && !WriteRecords(directory, parent, plan, context)) {
-        context.failed = true;
-        return;
-    }
-    for (uint32_t i = 0; i < directory.ChildCount; ++i)
-        LayoutDirectories(directory.Children[i], &directory, context);
+    return true;
 }
 
 }  // namespace iso9660

@@ -58,13 +58,13 @@ bool Walk(IsoNode& root, enHierarchy hierarchy, std::vector<std::byte>* table, b
     return true;
 }
 
-bool WriteTable(const platform::cFd& file, IsoNode& root, enHierarchy hierarchy, bool bigEndian,
-                uint32_t sector) {
-    std::vector<std::byte> table;
+bool EncodeTable(IsoNode& root, enHierarchy hierarchy, bool bigEndian,
+                 std::vector<std::byte>& table) {
+    table.clear();
     uint32_t bytes = 0;
     if (!Walk(root, hierarchy, &table, bigEndian, bytes)) return false;
     table.resize(static_cast<size_t>(SectorsFor(bytes) * kSectorSize));
-    return WriteExactly(file, SectorOffset(sector), table);
+    return true;
 }
 
 }  // namespace
@@ -73,10 +73,9 @@ bool SizePathTable(IsoNode& root, enHierarchy hierarchy, uint32_t& tableBytes) {
     return Walk(root, hierarchy, nullptr, false, tableBytes);
 }
 
-bool WritePathTables(const platform::cFd& file, IsoNode& root, enHierarchy hierarchy,
-                     uint32_t lSector, uint32_t mSector) {
-    return WriteTable(file, root, hierarchy, false, lSector) &&
-           WriteTable(file, root, hierarchy, true, mSector);
+bool EncodePathTables(IsoNode& root, enHierarchy hierarchy, std::vector<std::byte>& typeL,
+                      std::vector<std::byte>& typeM) {
+    return EncodeTable(root, hierarchy, false, typeL) && EncodeTable(root, hierarchy, true, typeM);
 }
 
 }  // namespace iso9660

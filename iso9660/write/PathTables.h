@@ -1,9 +1,10 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "iso9660/cIso9660.h"
 #include "iso9660/format/Names.h"
-#include "platform/cFd.h"
 
 namespace iso9660 {
 
@@ -12,10 +13,10 @@ namespace iso9660 {
 // parent number can name, or a table of 4 GiB or more.
 bool SizePathTable(IsoNode& root, enHierarchy hierarchy, uint32_t& tableBytes);
 
-// Writes the type L table (little-endian numbers) from lSector and the type M table
-// (big-endian) from mSector, each filled with zeros to the end of its last sector.
-// The directories' extents must already be those of this hierarchy.
-bool WritePathTables(const platform::cFd& file, IsoNode& root, enHierarchy hierarchy,
-                     uint32_t lSector, uint32_t mSector);
+// Encodes the type L table (little-endian numbers) and the type M table (big-endian),
+// each filled with zeros to the end of its last sector. The directories' extents must
+// already be those of this hierarchy.
+bool EncodePathTables(IsoNode& root, enHierarchy hierarchy, std::vector<std::byte>& typeL,
+                      std::vector<std::byte>& typeM);
 
 }  // namespace iso9660

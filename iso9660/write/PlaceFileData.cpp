@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "iso9660/format/Sector.h"
+#include "platform/FileStatus.h"
 
 namespace iso9660 {
 
@@ -20,17 +20,6 @@ struct sFileEntry {
     uint32_t extent = 0;
     uint64_t sectors = 0;
     bool fromDisk = false;  // added from disk: its data comes from its source path
-};
-
-// A stretch of sectors that moves as a whole: the data of one file, or of files
-// whose old data overlaps (files sharing their data keep sharing it).
-struct sUnit {
-    enum class enSource { kImage, kDisk, kMemory };
-    enSource source = enSource::kImage;
-    uint64_t oldStart = 0;
-    uint64_t count = 0;
-    uint64_t newStart = 0;
-    const IsoNode* node = nullptr;  // the file a disk unit copies
 };
 
 class cProgress {
@@ -65,7 +54,15 @@ void CollectFiles(IsoNode& dir, std::vector<sFileEntry>& files) {
     }
 }
 
-bool MoveUnit(const platform::cFd& file, const sUnit& unit, std::vector<std::byte>& buffer,
+// A disk file must still be there with at least the length recorded when it was added,
+// or the records written for it would lie.
+bool DiskFileUnchanged(const IsoNode& node) {
+    platform::sFileStatus status;
+    return node.SourcePath && platform::GetFileStatus(node.SourcePath, status) &&
+           status.size >= node.Size;
+}
+
+bool MoveUnit(const platform::cFd& file, const sDataUnit& unit, std::vector<std::byte>& buffer,
               cProgress& progress) {
     if (unit.newStart == unit.oldStart) {
         progress.Count(unit.count);
@@ -88,13 +85,13 @@ bool MoveUnit(const platform::cFd& file, const sUnit& unit, std::vector<std::byt
     return true;
 }
 
-bool CopyFromDisk(const platform::cFd& file, const sUnit& unit, std::vector<std::byte>& buffer,
+bool CopyFromDisk(const platform::cFd& file, const sDataUnit& unit, std::vector<std::byte>& buffer,
                   cProgress& progress) {
     uint32_t error = 0;
-    const platform::cFd source = platform::OpenFile(
-        unit.node->SourcePath ? unit.node->SourcePath : "", platform::enOpenMode::kRead, error);
+    const platform::cFd source = platform::OpenFile(unit.sourcePath ? unit.sourcePath : "",
+                                                    platform::enOpenMode::kRead, error);
     if (!source) return false;
-    uint64_t left = unit.node->Size;
+    uint64_t left = unit.bytes;
     uint64_t sector = unit.newStart;
     uint64_t offset = 0;
     while (left > 0) {
@@ -121,9 +118,12 @@ bool CopyFromDisk(const platform::cFd& file, const sUnit& unit, std::vector<std:
 
 }  // namespace
 
-bool PlaceFileData(IsoImage& image, uint32_t dataStart, const std::function<void(int)>& progress,
-                   uint32_t& endSector, uint64_t& movedSectors) {
-    movedSectors = 0;
+bool PlanFileData(IsoImage& image, uint32_t dataStart, sDataPlan& plan, enWriteFailure& failure) {
+    plan = sDataPlan{};
+    auto refuse = [&](enWriteFailure why) {
+        failure = why;
+        return false;
+    };
     try {
         IsoNode* detached =
             (image.Flags & IsoImage::hasBootRecord) && image.BootNode && !image.BootNode->Name
@@ -137,30 +137,34 @@ bool PlaceFileData(IsoImage& image, uint32_t dataStart, const std::function<void
             return a.sectors < b.sectors;  // an empty file before the data it points at
         });
 
-        // Plan: every unit's new place, checked before any byte is written.
         uint64_t current = dataStart;
-        std::vector<std::byte> bootData;
-        sUnit bootUnit;
         if (detached) {
             const uint64_t sectors = SectorsFor(detached->Size);
-            if (detached->Extent + sectors > image.ImageSectors) return false;
-            bootUnit = {sUnit::enSource::kMemory, detached->Extent, sectors, current, detached};
-            bootData.resize(static_cast<size_t>(sectors * kSectorSize));
-            if (!ReadExactly(image.File, SectorOffset(detached->Extent), bootData)) return false;
+            if (detached->Extent + sectors > image.ImageSectors)
+                return refuse(enWriteFailure::kDataOutsideImage);
+            plan.hasBoot = true;
+            plan.bootUnit = {
+                sDataUnit::enSource::kMemory, detached->Extent, sectors, current, nullptr, 0};
+            plan.bootData.resize(static_cast<size_t>(sectors * kSectorSize));
+            if (!ReadExactly(image.File, SectorOffset(detached->Extent), plan.bootData))
+                return refuse(enWriteFailure::kDataOutsideImage);
             detached->NewExtent = static_cast<uint32_t>(current);
             current += sectors;
         }
-        std::vector<sUnit> imageUnits, diskUnits;
+        std::vector<sDataUnit>& imageUnits = plan.imageUnits;
         for (const sFileEntry& f : files) {
             if (f.sectors == 0) {
                 f.node->NewExtent = static_cast<uint32_t>(current);
             } else if (f.fromDisk) {
-                diskUnits.push_back({sUnit::enSource::kDisk, 0, f.sectors, current, f.node});
+                if (!DiskFileUnchanged(*f.node)) return refuse(enWriteFailure::kDiskFileChanged);
+                plan.diskUnits.push_back({sDataUnit::enSource::kDisk, 0, f.sectors, current,
+                                          f.node->SourcePath, f.node->Size});
                 f.node->NewExtent = static_cast<uint32_t>(current);
                 current += f.sectors;
             } else {
-                if (f.extent + f.sectors > image.ImageSectors) return false;
-                sUnit* last = imageUnits.empty() ? nullptr : &imageUnits.back();
+                if (f.extent + f.sectors > image.ImageSectors)
+                    return refuse(enWriteFailure::kDataOutsideImage);
+                sDataUnit* last = imageUnits.empty() ? nullptr : &imageUnits.back();
                 if (last && f.extent < last->oldStart + last->count) {
                     last->count = std::max(last->count, f.extent - last->oldStart + f.sectors);
                     f.node->NewExtent =
@@ -175,50 +179,71 @@ bool PlaceFileData(IsoImage& image, uint32_t dataStart, const std::function<void
                     current += f.sectors;
                 } else {
                     imageUnits.push_back(
-                        {sUnit::enSource::kImage, f.extent, f.sectors, current, f.node});
+                        {sDataUnit::enSource::kImage, f.extent, f.sectors, current, nullptr, 0});
                     f.node->NewExtent = static_cast<uint32_t>(current);
                     current += f.sectors;
                 }
             }
-            if (current > UINT32_MAX) return false;
+            if (current > UINT32_MAX) return refuse(enWriteFailure::kTooLarge);
         }
-        if (current > UINT32_MAX) return false;
 
         // Old ranges are disjoint and the new ones are handed out in the same order, so
         // the shift never grows from one unit to the next: the units that move up form
         // a run at the start. That run goes last to first, everything else first to last.
-        cProgress report(progress, current);
-        std::vector<std::byte> buffer(size_t{kChunkSectors} * kSectorSize);
-        size_t upward = 0;
-        while (upward < imageUnits.size() &&
-               imageUnits[upward].newStart > imageUnits[upward].oldStart)
-            ++upward;
-        auto move = [&](const sUnit& unit) {
-            if (unit.newStart != unit.oldStart) movedSectors += unit.count;
-            return MoveUnit(image.File, unit, buffer, report);
-        };
-        for (size_t i = upward; i-- > 0;)
-            if (!move(imageUnits[i])) return false;
-        for (size_t i = upward; i < imageUnits.size(); ++i)
-            if (!move(imageUnits[i])) return false;
-        for (const sUnit& unit : diskUnits)
-            if (!CopyFromDisk(image.File, unit, buffer, report)) return false;
-        // Everything else has left the boot image's new place by now.
-        if (detached) {
-            if (bootUnit.newStart != bootUnit.oldStart) {
-                if (!WriteExactly(image.File, SectorOffset(bootUnit.newStart), bootData))
-                    return false;
-                movedSectors += bootUnit.count;
-            }
-            report.Count(bootUnit.count);
-            detached->Extent = detached->NewExtent;
-        }
+        while (plan.upward < imageUnits.size() &&
+               imageUnits[plan.upward].newStart > imageUnits[plan.upward].oldStart)
+            ++plan.upward;
+        if (detached) detached->Extent = detached->NewExtent;
         for (const sFileEntry& f : files) f.node->Extent = f.node->NewExtent;
-        endSector = static_cast<uint32_t>(current);
+        plan.endSector = static_cast<uint32_t>(current);
         return true;
     } catch (const std::exception&) {
-        return false;  // out of memory for the plan or the buffers
+        return refuse(enWriteFailure::kOutOfMemory);
     }
+}
+
+bool MoveFileData(const platform::cFd& file, const sDataPlan& plan,
+                  const std::function<void(int)>& progress, uint64_t& movedSectors) {
+    movedSectors = 0;
+    try {
+        cProgress report(progress, plan.endSector);
+        std::vector<std::byte> buffer(size_t{kChunkSectors} * kSectorSize);
+        auto move = [&](const sDataUnit& unit) {
+            if (unit.newStart != unit.oldStart) movedSectors += unit.count;
+            return MoveUnit(file, unit, buffer, report);
+        };
+        const std::vector<sDataUnit>& units = plan.imageUnits;
+        for (size_t i = plan.upward; i-- > 0;)
+            if (!move(units[i])) return false;
+        for (size_t i = plan.upward; i < units.size(); ++i)
+            if (!move(units[i])) return false;
+        for (const sDataUnit& unit : plan.diskUnits)
+            if (!CopyFromDisk(file, unit, buffer, report)) return false;
+        // Everything else has left the boot image's new place by now.
+        if (plan.hasBoot) {
+            const sDataUnit& boot = plan.bootUnit;
+            if (boot.newStart != boot.oldStart) {
+                if (!WriteExactly(file, SectorOffset(boot.newStart), plan.bootData)) return false;
+                movedSectors += boot.count;
+            }
+            report.Count(boot.count);
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;  // out of memory for the buffer
+    }
+}
+
+bool PlaceFileData(IsoImage& image, uint32_t dataStart, const std::function<void(int)>& progress,
+                   uint32_t& endSector, uint64_t& movedSectors) {
+    movedSectors = 0;
+    sDataPlan plan;
+    enWriteFailure failure = enWriteFailure::kNone;
+    if (!PlanFileData(image, dataStart, plan, failure) ||
+        !MoveFileData(image.File, plan, progress, movedSectors))
+        return false;
+    endSector = plan.endSector;
+    return true;
 }
 
 }  // namespace iso9660

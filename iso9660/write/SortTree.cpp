@@ -55,7 +55,7 @@ sSortKey<Text> MakeKey(Text text, std::string_view name, uint32_t index,
 template <typename Text>
 void SortArray(IsoImage& image, IsoNode& dir, std::vector<sSortKey<Text>>& keys,
                std::vector<IsoNode>& scratch) {
-    std::sort(keys.begin(), keys.end(), KeyBefore<Text>);
+    std::stable_sort(keys.begin(), keys.end(), KeyBefore<Text>);
     scratch.assign(dir.Children, dir.Children + dir.ChildCount);
     const std::less<const IsoNode*> before;
     IsoNode* boot = image.BootNode;
