@@ -25,8 +25,8 @@ constexpr const char* kAddedPrimaryName = "fuzz-add.txt";
 
 std::string ScratchPath(const char* what) {
     const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/fuzz-rewrite-" +
-           std::to_string(::getpid()) + "-" + what;
+    return std::string(dir && *dir ? dir : "/tmp") + "/fuzz-rewrite-" + std::to_string(::getpid()) +
+           "-" + what;
 }
 
 bool WriteBytes(const std::string& path, const void* data, size_t size) {

@@ -12,5 +12,9 @@ std::string DevDirectory();   // QUOVANE_DEV, else /dev
 std::string TempDirectory();  // TMPDIR, else /tmp
 std::string
 ProductDirectory();  // QUOVANE_PRODUCT_DIR, else the executable's folder; no trailing "/"
+// The program that runs a helper as root for a user: /usr/bin/pkexec, a fixed path so that
+// nothing in the user's environment chooses it. Builds with QUOVANE_TEST_SEAMS take
+// QUOVANE_PKEXEC instead when it is set, so that tests stand a recording program in.
+std::string PkexecProgram();
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/helpers/JobOwner.h"
 #include "app/helpers/RunTool.h"
 #include "app/helpers/StickVolume.h"
 #include "platform/MountCalls.h"
@@ -28,7 +29,7 @@ int Fail(int code, const std::string& what) {
 // Puts a file system back at root: the new FAT32 one, or after a failed mkfs
 // whatever is on the device now. If nothing mounts, root is locked.
 bool MountBack(const sStickVolume& volume, const std::string& root, bool formatted) {
-    const std::string vfatOptions = VfatOptionsFrom(volume.mount);
+    const std::string vfatOptions = WithJobOwner(VfatOptionsFrom(volume.mount));
     if (platform::MountDevice(volume.deviceNode, root, "vfat", vfatOptions) == 0) return true;
     if (!formatted && volume.mount.fsType != "vfat" &&
         platform::MountDevice(volume.deviceNode, root, volume.mount.fsType, std::string()) == 0)
