@@ -241,3 +241,8 @@ public:
 private:
     uint64_t m_movedSectors = 0;
 };
+
+// True for a name that may become one component of a disk path: not empty, not "." or
+// "..", no "/" and no NUL byte. Extraction takes only such names, and so does the disk
+// writer when it walks a tree itself.
+bool IsSafeName(std::string_view name);

@@ -61,11 +61,6 @@ const char* ConvertName(std::span<const std::byte> identifier, enHierarchy hiera
     return names.Intern(DropTrailingSpaces(out, length));
 }
 
-bool IsSafeName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
-}
-
 std::string MakePrimaryName(std::string_view name) {
     std::string id;
     const size_t dot = name.rfind('.');
@@ -111,3 +106,8 @@ std::string MakeIdentifier(enHierarchy hierarchy, std::string_view name) {
 }
 
 }  // namespace iso9660
+
+bool IsSafeName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}

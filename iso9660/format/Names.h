@@ -22,10 +22,6 @@ enum class enHierarchy { kPrimary, kJoliet };
 const char* ConvertName(std::span<const std::byte> identifier, enHierarchy hierarchy,
                         NamePool& names);
 
-// True for a name that may become one component of a disk path: not empty, not "." or
-// "..", no "/" and no NUL byte.
-bool IsSafeName(std::string_view name);
-
 // Encoding.
 // The primary hierarchy's identifier of a name: at most eight bytes of the base,
 // then the last dot with at most three bytes after it, a to z made upper case.

@@ -59,7 +59,7 @@ int cIso9660::ExtractDirectory(const char* diskDir, const char* imageDir, bool o
     for (uint32_t i = 0; i < dir->ChildCount; ++i) {
         const IsoNode& child = dir->Children[i];
         // Only plain names become path components, so nothing lands outside diskDir.
-        if (!child.Name || !iso9660::IsSafeName(child.Name)) continue;
+        if (!child.Name || !IsSafeName(child.Name)) continue;
         const std::string imagePath =
             imageBase + (imageBase.empty() || EndsWithSeparator(imageBase) ? "" : "/") + child.Name;
         const std::string diskPath = base + (EndsWithSeparator(base) ? "" : "/") + child.Name;
