@@ -38,13 +38,17 @@ has() {
   for path in "${paths[@]}"; do [ "$path" = "$want" ] && return 0; done
   return 1
 }
-helpers=(quovane-format quovane-syslinux)
+# The helpers are the product directory's programs besides the two front ends; each
+# needs an action in the polkit policy.
+mapfile -t helpers < <(printf '%s\n' "${paths[@]}" | sed -n 's|^\./usr/lib/quovane/\(quovane-.*\)$|\1|p' |
+  grep -vx quovane-cli)
+echo "helpers: ${helpers[*]}"
 expected=(./usr/bin/quovane ./usr/bin/quovane-cli
   ./usr/lib/quovane/quovane ./usr/lib/quovane/quovane-cli
   ./usr/lib/quovane/grub.exe ./usr/lib/quovane/syslinux.cfg
   ./usr/share/applications/quovane.desktop
   ./usr/share/polkit-1/actions/org.quovane.policy)
-for helper in "${helpers[@]}"; do expected+=("./usr/lib/quovane/$helper"); done
+for helper in quovane-format quovane-syslinux; do expected+=("./usr/lib/quovane/$helper"); done
 for size in 32 48 64 128 256; do
   expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/quovane.png")
 done

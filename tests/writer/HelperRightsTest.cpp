@@ -113,10 +113,15 @@ protected:
         return starts;
     }
 
-    bool HelperRan(const sJobRun& run, const std::string& line) const {
+    // Whether a helper's line begins with these words (arguments may follow them).
+    static bool HelperRan(const sJobRun& run, const std::string& words) {
         for (const auto& start : HelperStarts(run))
-            if (start.second == line) return true;
+            if (BeginsWith(start.second, words)) return true;
         return false;
+    }
+
+    static bool BeginsWith(const std::string& line, const std::string& words) {
+        return line == words || line.rfind(words + " ", 0) == 0;
     }
 };
 
@@ -185,7 +190,9 @@ TEST_F(HelperRights, ThroughALinkTheProgramFindsItsOwnProductDirectory) {
         if (line.find("/quovane-format ") != std::string::npos ||
             line.find("/quovane-syslinux ") != std::string::npos)
             helpers.push_back(line);
-    EXPECT_EQ(helpers, expected);
+    ASSERT_EQ(helpers.size(), expected.size()) << run.out;
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(BeginsWith(helpers[i], expected[i])) << helpers[i];
     EXPECT_EQ(ReadText(root + "/brisolt/grub.exe"),
               ReadText(std::string(QUOVANE_PRODUCT_DIR) + "/grub.exe"));
 }
