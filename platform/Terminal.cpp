@@ -27,13 +27,6 @@ void CatchInterrupts(void (*handler)(int)) {
     ::sigaction(SIGINT, &action, nullptr);
 }
 
-void ReleaseInterrupts() {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
-}
-
 bool ReadAnswerLine(std::string& line) {
     line.clear();
     // Byte by byte from the descriptor, not through stdio's buffer, so that an

@@ -16,8 +16,6 @@ unsigned TerminalColumns(std::FILE* stream);
 // interrupts is not resumed, so that a question waiting for an answer ends at once.
 // The handler may only touch lock-free atomics.
 void CatchInterrupts(void (*handler)(int));
-// Back to the default: Ctrl-C ends the process.
-void ReleaseInterrupts();
 
 // One line from standard input, without its line end; false at the end of input, on
 // an error, or when Ctrl-C interrupted the wait.

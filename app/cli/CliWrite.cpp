@@ -201,7 +201,8 @@ int RunWithTerminal(cBrisoltDiskMgrImpl& job, const sWriteOptions& options, cons
         job.CreateUsbDisk(options.image, root, diskNumber, &proxy, &detail, &g_stop);
     finished = true;
     notes.join();
-    platform::ReleaseInterrupts();
+    // Ctrl-C stays caught until the program ends: a late press must not cut off the
+    // message that says what became of the stick.
     if (const int count = g_interrupts.load(); count > 0) proxy.OnInterrupt(count);
     proxy.Finish();
     return Report(result, detail);
