@@ -163,9 +163,10 @@ TEST_F(HelperRights, ADeclinedPasswordPromptFailsTheJobAndRollsBack) {
             << c.declined << ": " << run.out;
         EXPECT_EQ(HelperRan(run, "quovane-format " + root + "/"), c.formatRan) << c.declined;
         EXPECT_FALSE(HelperRan(run, "quovane-syslinux -ma " + root + "/")) << c.declined;
-        // The roll-back takes back everything the job wrote.
-        for (const char* item : {"livecd", "liveusb", "syslinux.cfg", "brisolt"})
-            EXPECT_FALSE(fs::exists(root + "/" + item)) << c.declined << ": " << item;
+        std::vector<std::string> onStick;
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            onStick.push_back(fs::relative(entry.path(), root).string());
+        EXPECT_EQ(onStick, std::vector<std::string>{"notes.txt"}) << c.declined;
         EXPECT_EQ(ReadText(root + "/notes.txt"), "kept\n") << c.declined;
         EXPECT_TRUE(fs::is_empty(dir / "tmp")) << c.declined;
     }
