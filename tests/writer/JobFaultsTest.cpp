@@ -87,8 +87,8 @@ protected:
 
     uint32_t RunJob(cScriptedDiskMgr& writer, cRecordingProxy& proxy, uint8_t& stop) {
         writer.real = {"CheckAndFormatDrive", "ActivatePartition", "CheckFreeSpace",
-                       "CopyWithProgress",    "ProcessUsbIso",     "CopyImageToDrive",
-                       "RenameLiveMarker",    "InstallBootLoader"};
+                       "CopyImageToTemp",     "CopyWithProgress",  "ProcessUsbIso",
+                       "CopyImageToDrive",    "RenameLiveMarker",  "InstallBootLoader"};
         int32_t detail = 0;
         return writer.CreateUsbDisk(image, root, 2, &proxy, &detail, &stop);
     }
@@ -131,7 +131,7 @@ TEST_F(JobFaults, TheStickStaysAsItWas) {
         {.what = "stop: free space", .result = kResultCancelled, .stopAtStage = "CheckFreeSpace"},
         {.what = "stop: temporary copy",
          .result = kResultCancelled,
-         .stopAtStage = "CopyWithProgress"},
+         .stopAtStage = "CopyImageToTemp"},
         {.what = "stop: extraction", .result = kResultCancelled, .stopAtStage = "ProcessUsbIso"},
         {.what = "stop: rebuild", .result = kResultCancelled, .stopAtProgress = 20},
         {.what = "stop: copies to the stick",
@@ -154,7 +154,7 @@ TEST_F(JobFaults, TheStickStaysAsItWas) {
         {.what = "fails: free space", .result = kResultGeneral, .failingStage = "CheckFreeSpace"},
         {.what = "fails: temporary copy",
          .result = kResultGeneral,
-         .failingStage = "CopyWithProgress"},
+         .failingStage = "CopyImageToTemp"},
         {.what = "fails: extraction and rebuild",
          .result = kResultRebuildFailed,
          .failingStage = "ProcessUsbIso"},
