@@ -29,13 +29,14 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 make_many() {  # folder, name pattern (printf, one number): 100 folders of 1,000 files
-  local root=$1 pattern=$2 d f
+  local root=$1 pattern=$2 d f name
   mkdir -p "$root"
   for d in $(seq -w 1 100); do
     mkdir "$root/folder$d"
     for f in $(seq -w 1 1000); do
       # shellcheck disable=SC2059
-      printf '%s' "$f" >"$root/folder$d/$(printf "$pattern" "$f")"
+      printf -v name "$pattern" "$f"
+      printf '%s' "$f" >"$root/folder$d/$name"
     done
   done
 }
