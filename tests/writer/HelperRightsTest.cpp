@@ -159,14 +159,14 @@ TEST_F(HelperRights, ADeclinedPasswordPromptFailsTheJobAndRollsBack) {
         StandInPkexec(c.declined);
         const sJobRun run = RunJob(true, cli);
         EXPECT_EQ(run.exitCode, 1) << c.declined;
-        EXPECT_EQ(run.out.rfind("failed: 0x80000045 ", 0), 0u) << c.declined << ": " << run.out;
+        EXPECT_EQ(run.out.rfind("Error 0x80000045 has been encountered", 0), 0u)
+            << c.declined << ": " << run.out;
         EXPECT_EQ(HelperRan(run, "quovane-format " + root + "/"), c.formatRan) << c.declined;
         EXPECT_FALSE(HelperRan(run, "quovane-syslinux -ma " + root + "/")) << c.declined;
-        // The roll-back takes back the items the job lists; the files extracted into
-        // the help folder are not listed one by one and may stay.
-        for (const char* item : {"livecd", "liveusb", "syslinux.cfg", "brisolt/grub.exe",
-                                 "brisolt/brisolt.iso", "brisolt/brisoltusb.iso"})
-            EXPECT_FALSE(fs::exists(root + "/" + item)) << c.declined << ": " << item;
+        std::vector<std::string> onStick;
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            onStick.push_back(fs::relative(entry.path(), root).string());
+        EXPECT_EQ(onStick, std::vector<std::string>{"notes.txt"}) << c.declined;
         EXPECT_EQ(ReadText(root + "/notes.txt"), "kept\n") << c.declined;
         EXPECT_TRUE(fs::is_empty(dir / "tmp")) << c.declined;
     }
