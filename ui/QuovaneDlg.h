@@ -44,6 +44,8 @@ class CQuovaneDlg : public QDialog,
                     public IDriveSearchListener,
                     public IVolumeChangeListener {
 public:
+    using WriterFactory = std::function<std::unique_ptr<cBrisoltDiskMgrImpl>()>;
+
     // The record handed to the job thread. While the job runs, the dialog's thread
     // writes only the stop byte, and only atomically.
     struct CWriteJob {
@@ -53,11 +55,9 @@ public:
         CQuovaneDlg* dialog = nullptr;
         CRemovableDrive drive;
         cStringObj imagePath;
-        // Makes the job's writer on the job thread.
-        std::function<std::unique_ptr<cBrisoltDiskMgrImpl>()> makeWriter;
+        // Makes the job's writer on the job thread; a cBrisoltDiskMgrImpl when empty.
+        WriterFactory makeWriter;
     };
-
-    using WriterFactory = std::function<std::unique_ptr<cBrisoltDiskMgrImpl>()>;
 
     CQuovaneDlg();
     ~CQuovaneDlg() override;
@@ -99,16 +99,15 @@ public:
 
     static constexpr int TIMER_STOP_BUTTON = 2;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-
-public:
     // Ending the dialog (Escape, closing the window, done()) during a job asks the job
     // to stop, hides the window and ends the dialog once the job has rolled back.
     void done(int result) override;
     void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void CreateControls();

@@ -177,6 +177,9 @@ TEST(DesktopRun, WritesAStickAsAUserWould) {
     cEnvOverride trace("QUOVANE_TRACE", "1");
     cEnvOverride language("LC_ALL", "en_GB.UTF-8");
     cEnvOverride platform("QT_QPA_PLATFORM", "xcb");
+    // In a sanitizer build: what system libraries keep to the end is not a leak of ours.
+    cEnvOverride leaks("LSAN_OPTIONS", "suppressions=" + std::string(QUOVANE_SOURCE_DIR) +
+                                           "/tests/ui/lsan-system-libraries.supp");
 
     const std::string image = dir / "rescue.iso";
     ASSERT_TRUE(liveimage::MakeLiveImage(dir.Path(), image));
