@@ -111,12 +111,15 @@ void cFakeSystem::AddDisk(const sDisk& disk) {
     RelativeLink(sys / diskPath / "device", sys / scsiDevice);
     fs::create_directories(sys / diskPath / "slaves");
     fs::create_directories(sys / diskPath / "holders");
+    uint64_t start = 2048;
     for (size_t i = 0; i < disk.partitions.size(); ++i) {
         std::string name = disk.name + std::to_string(i + 1);
         fs::path partPath = diskPath / name;
         AddBlockDevice(partPath.generic_string(), name, 8, minor + static_cast<uint32_t>(i) + 1,
                        disk.partitions[i]);
         WriteText(sys / partPath / "partition", std::to_string(i + 1) + "\n");
+        WriteText(sys / partPath / "start", std::to_string(start) + "\n");
+        start += disk.partitions[i];
     }
 }
 
@@ -164,6 +167,24 @@ void cFakeSystem::MountWithDeviceNumber(const std::string& device, const std::st
                std::to_string(m_nextMountId++) + " 27 " + std::to_string(major) + ":" +
                    std::to_string(minor) + " / " + Escaped(mountPoint) +
                    " rw,relatime - btrfs /dev/" + device + " rw,subvol=/\n");
+}
+
+void cFakeSystem::AddBtrfs(const std::vector<std::string>& devices) {
+    const fs::path sys = m_folder / "sys";
+    const fs::path filesystem =
+        sys / "fs/btrfs" /
+        ("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e" + std::to_string(100 + m_nextMountId++));
+    for (const std::string& device : devices)
+        RelativeLink(filesystem / "devices" / device, fs::canonical(sys / "class/block" / device));
+}
+
+void cFakeSystem::MountFuse(const std::string& source, const std::string& mountPoint,
+                            const std::string& type) {
+    const int id = m_nextMountId++;
+    AppendText(m_folder / "mountinfo", std::to_string(id) + " 27 0:" + std::to_string(id - 30) +
+                                           " / " + Escaped(mountPoint) +
+                                           " rw,nosuid,nodev,relatime - " + type + " " + source +
+                                           " rw,user_id=1000,group_id=1000\n");
 }
 
 void cFakeSystem::AddSwap(const std::string& device) {

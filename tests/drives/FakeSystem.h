@@ -41,6 +41,11 @@ public:
     // A mount whose device number is the file system's own (btrfs does this).
     void MountWithDeviceNumber(const std::string& device, const std::string& mountPoint,
                                uint32_t major, uint32_t minor);
+    // The btrfs made of these devices, as sysfs shows it under fs/btrfs.
+    void AddBtrfs(const std::vector<std::string>& devices);
+    // A FUSE file system that any user may mount, with whatever source it claims.
+    void MountFuse(const std::string& source, const std::string& mountPoint,
+                   const std::string& type = "fuse.sshfs");
     void AddSwap(const std::string& device);
 
     void RemoveDeviceNode(const std::string& name);

@@ -43,15 +43,30 @@ public:
     }
 
     // A mountinfo line for mountPoint (no blanks in it) with the device number, file
-    // system type and source as the kernel would write them.
+    // system type and source as the kernel would write them; root is the folder of the
+    // file system that is mounted there ("/" for all of it, as a bind mount names one).
     void Mount(const std::string& mountPoint, const std::string& number,
-               const std::string& type = "vfat", const std::string& source = "/dev/fake") {
+               const std::string& type = "vfat", const std::string& source = "/dev/fake",
+               const std::string& root = "/") {
         std::string point = mountPoint;
         while (point.size() > 1 && point.back() == '/') point.pop_back();
-        m_lines.push_back({point, std::to_string(100 + m_lines.size()) + " 22 " + number + " / " +
-                                      point + " rw,relatime shared:1 - " + type + " " + source +
-                                      " rw\n"});
+        m_lines.push_back({point, std::to_string(100 + m_lines.size()) + " 22 " + number + " " +
+                                      root + " " + point + " rw,relatime shared:1 - " + type + " " +
+                                      source + " rw\n"});
         Write();
+    }
+
+    // Shows the devices as the one btrfs they make, as sysfs does under fs/btrfs.
+    void AddBtrfs(const std::vector<std::string>& devices) {
+        namespace fs = std::filesystem;
+        const fs::path members =
+            fs::path(m_folder) / "sys/fs/btrfs" /
+            ("6a1b9d1e-6c3e-4f0e-9d58-0b4c2c1f00" + std::to_string(10 + m_btrfsCount++)) /
+            "devices";
+        fs::create_directories(members);
+        for (const std::string& device : devices)
+            fs::create_directory_symlink(
+                fs::canonical(fs::path(m_folder) / "sys/class/block" / device), members / device);
     }
 
     // Removes every line of the mount point.
@@ -80,4 +95,5 @@ private:
     std::vector<sLine> m_lines;
     std::map<std::string, std::string> m_numbers;
     unsigned m_lastMinor = 16;
+    unsigned m_btrfsCount = 0;
 };
