@@ -60,4 +60,12 @@ std::string ProductDirectory() {
     return std::string(WithoutTrailingSlash(exe.parent_path().string()));
 }
 
+std::string PkexecProgram() {
+#ifdef QUOVANE_TEST_SEAMS
+    return SettingOr("QUOVANE_PKEXEC", "/usr/bin/pkexec");
+#else
+    return "/usr/bin/pkexec";
+#endif
+}
+
 }  // namespace platform

@@ -27,4 +27,9 @@ void IgnoreTestSettings();
 // Whether the test settings are honoured (they are, until IgnoreTestSettings()).
 bool TestSettingsHonoured();
 
+// The program that runs a helper as root for a user: /usr/bin/pkexec, a fixed path so that
+// nothing in the user's environment chooses it. Builds with QUOVANE_TEST_SEAMS take
+// QUOVANE_PKEXEC instead when it is set, so that tests stand a recording program in.
+std::string PkexecProgram();
+
 }  // namespace platform

@@ -33,6 +33,8 @@ uint32_t cBrisoltDiskMgrImpl::CheckAndFormatDrive(iBrisoltDiskMgr::UIProxy* prox
     const cStringObj program = PathJoin(productDirectory, "quovane-format");
     const uint32_t r =
         run(program, cVector<cStringObj>{rootPath}, nullptr, &exitCode, kHookWait | kHookNoWindow);
+    // Root rights refused for the helper: the user is told so rather than of an unknown error.
+    if (r == kResultAccessDenied) return r;
     if (IsFailure(r) || exitCode != 0) {
         Trace("CheckAndFormatDrive: format failed", exitCode);
         Trace("CheckAndFormatDrive: run result", r);

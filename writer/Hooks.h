@@ -69,6 +69,9 @@ uint32_t SystemMoveFile(const cStringObj& source, const cStringObj& destination,
 // HookRunProcess: starts the program. With kHookWait it waits for its end (no time
 // limit), stores the exit code when exitCode is not null and returns 0 whatever the
 // code; without it, it returns once the program runs. A program that does not exist
-// gives kResultNotFound.
+// gives kResultNotFound. A helper in the product directory runs through pkexec when
+// this process is not root (platform/HelperCommand.h); when pkexec does not let it run
+// (the password prompt declined, the user not authorised) the result is
+// kResultAccessDenied and the exit code is left as it was.
 uint32_t SystemRunProcess(const cStringObj& program, const cVector<cStringObj>& arguments,
                           const cStringObj* workingDir, uint32_t* exitCode, uint32_t flags);

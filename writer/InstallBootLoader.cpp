@@ -1,4 +1,5 @@
 #include "common/PathJoin.h"
+#include "platform/HelperCommand.h"
 #include "platform/cChildProcess.h"
 #include "writer/MapWin32Error.h"
 #include "writer/ResultCodes.h"
@@ -15,8 +16,9 @@ uint32_t cBrisoltDiskMgrImpl::InstallBootLoader(const cStringObj& rootPath,
 
     // Started held, so that the user interface can see the installer before it may
     // run; a child still held when `installer` ends is killed and reaped, never run.
+    const platform::sCommand command = platform::CommandFor(program, arguments);
     platform::cChildProcess installer;
-    const uint32_t error = installer.Start(program, arguments, productDirectory,
+    const uint32_t error = installer.Start(command.program, command.arguments, productDirectory,
                                            platform::cChildProcess::enStart::kSuspended);
     Trace("InstallBootLoader: start", error);
     if (error != 0) return MapWin32Error(error);
@@ -32,6 +34,8 @@ uint32_t cBrisoltDiskMgrImpl::InstallBootLoader(const cStringObj& rootPath,
     uint32_t exitCode = 0xFFFFFFFF;
     if (const uint32_t waited = installer.Wait(exitCode); waited != 0) return MapWin32Error(waited);
     Trace("InstallBootLoader: exit code", exitCode);
+    if (const uint32_t refused = platform::ElevationError(command, exitCode); refused != 0)
+        return MapWin32Error(refused);
     // A stick whose boot loader did not install does not boot: that is no success.
     return exitCode == 0 ? kResultOk : kResultGeneral;
 }

@@ -1,14 +1,17 @@
+#include "platform/HelperCommand.h"
 #include "platform/cChildProcess.h"
 #include "writer/Hooks.h"
 #include "writer/MapWin32Error.h"
 #include "writer/ResultCodes.h"
+#include "writer/Trace.h"
 
 uint32_t SystemRunProcess(const cStringObj& program, const cVector<cStringObj>& arguments,
                           const cStringObj* workingDir, uint32_t* exitCode, uint32_t flags) {
     const bool wait = (flags & kHookWait) != 0;
+    const platform::sCommand command = platform::CommandFor(program, arguments);
     platform::cChildProcess child;
     const uint32_t started =
-        child.Start(program, arguments, workingDir ? *workingDir : cStringObj(),
+        child.Start(command.program, command.arguments, workingDir ? *workingDir : cStringObj(),
                     wait ? platform::cChildProcess::enStart::kRunning
                          : platform::cChildProcess::enStart::kDetached);
     if (started != 0) return MapWin32Error(started);
@@ -16,6 +19,11 @@ uint32_t SystemRunProcess(const cStringObj& program, const cVector<cStringObj>& 
 
     uint32_t code = 0;
     if (uint32_t error = child.Wait(code); error != 0) return MapWin32Error(error);
+    // A helper that pkexec did not let run was never started: no exit code of its own.
+    if (uint32_t refused = platform::ElevationError(command, code); refused != 0) {
+        Trace("RunProcess: root rights not granted for", program, code);
+        return MapWin32Error(refused);
+    }
     if (exitCode) *exitCode = code;
     return kResultOk;
 }

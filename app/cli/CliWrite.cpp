@@ -77,7 +77,9 @@ const char* Meaning(uint32_t code) {
         case kResultGeneral:
             return "general failure";
         case kResultAccessDenied:
-            return "access denied";
+            return "access denied: root rights for a step were refused (password prompt "
+                   "declined, or this user may not administer the system), or the drive "
+                   "refused a write";
         case kResultInvalidArgument:
             return "invalid argument";
         case kResultItemMissing:

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/helpers/HelperStart.h"
+#include "app/helpers/JobOwner.h"
 #include "app/helpers/RunTool.h"
 #include "app/helpers/StickVolume.h"
 #include "platform/BlockDevice.h"
@@ -43,8 +44,8 @@ int Locked(const std::string& root, const platform::cFd& folder, const std::stri
 // whatever is on the device now.
 bool MountBack(const sStickVolume& stick, const platform::cFd& folder, bool formatted) {
     const platform::sMountEntry& mount = stick.volume.mount;
-    if (platform::MountDevice(stick.deviceNode, folder, "vfat", VfatOptionsFrom(mount)) == 0)
-        return true;
+    const std::string vfatOptions = WithJobOwner(VfatOptionsFrom(mount));
+    if (platform::MountDevice(stick.deviceNode, folder, "vfat", vfatOptions) == 0) return true;
     return !formatted && mount.fsType != "vfat" &&
            platform::MountDevice(stick.deviceNode, folder, mount.fsType, std::string()) == 0;
 }

@@ -151,14 +151,14 @@ const cFakeSystem::sDeviceNumber& cFakeSystem::NumberOf(const std::string& name)
 }
 
 void cFakeSystem::Mount(const std::string& device, const std::string& mountPoint,
-                        const std::string& root) {
+                        const std::string& root, const std::string& fsType) {
     const sDeviceNumber& number = NumberOf(device);
     int id = m_nextMountId++;
     AppendText(m_folder / "mountinfo",
                std::to_string(id) + " 27 " + std::to_string(number.major) + ":" +
                    std::to_string(number.minor) + " " + Escaped(root) + " " + Escaped(mountPoint) +
-                   " rw,nosuid,nodev,relatime shared:" + std::to_string(id) + " - vfat /dev/" +
-                   device + " rw,fmask=0022,dmask=0022,codepage=437,iocharset=ascii\n");
+                   " rw,nosuid,nodev,relatime shared:" + std::to_string(id) + " - " + fsType +
+                   " /dev/" + device + " rw,fmask=0022,dmask=0022,codepage=437,iocharset=ascii\n");
 }
 
 void cFakeSystem::MountWithDeviceNumber(const std::string& device, const std::string& mountPoint,

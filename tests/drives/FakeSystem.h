@@ -37,7 +37,7 @@ public:
     // Adds a line to mountinfo for a device added before; the mount point is written
     // with the kernel's octal escapes.
     void Mount(const std::string& device, const std::string& mountPoint,
-               const std::string& root = "/");
+               const std::string& root = "/", const std::string& fsType = "vfat");
     // A mount whose device number is the file system's own (btrfs does this).
     void MountWithDeviceNumber(const std::string& device, const std::string& mountPoint,
                                uint32_t major, uint32_t minor);
