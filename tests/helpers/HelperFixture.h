@@ -22,20 +22,8 @@ public:
         return dir / name;
     }
 
-    // A device in the made-up sysfs, as AddDevice, with the "partition" and "start"
-    // entries the kernel gives partitions (partition N starts where MakeMbrDisk's
-    // entry N does) and an entry for the partition's disk.
     std::string AddDevice(const std::string& disk, unsigned partition) {
-        if (partition != 0) mounts.AddDevice(disk, 0);
-        const std::string number = mounts.AddDevice(disk, partition);
-        if (partition != 0) {
-            const auto node = std::filesystem::canonical(
-                dir / ("sys/class/block/" + disk + std::to_string(partition)));
-            WriteText((node / "partition").string(), std::to_string(partition) + "\n");
-            WriteText((node / "start").string(),
-                      std::to_string(2048 + 1024 * (partition - 1)) + "\n");
-        }
-        return number;
+        return mounts.AddDevice(disk, partition);
     }
 
     // The disk as a helper's DISK argument: its device number, and the sequence number

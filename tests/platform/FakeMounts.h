@@ -23,36 +23,51 @@ public:
     }
 
     // The block device disk (partition 0) or diskN in sysfs, on a USB stick of its
-    // own; returns its device number "MAJ:MIN". The same device keeps its number.
+    // own; returns its device number "MAJ:MIN". A partition lies below its disk, which
+    // is added first when it is new, and has the kernel's "partition" and "start"
+    // entries. The same device keeps its number.
     std::string AddDevice(const std::string& disk, unsigned partition) {
         const std::string name = partition == 0 ? disk : disk + std::to_string(partition);
         if (auto it = m_numbers.find(name); it != m_numbers.end()) return it->second;
+        if (partition != 0) AddDevice(disk, 0);
         const std::string number = "8:" + std::to_string(++m_lastMinor);
-        std::string devicePath = "devices/pci0000:00/0000:00:14.0/usb1/1-" +
-                                 std::to_string(m_lastMinor) + "/host" +
-                                 std::to_string(m_lastMinor) + "/block/" + disk;
-        if (partition != 0) devicePath += "/" + name;
+        const std::string devicePath = partition == 0
+                                           ? "devices/pci0000:00/0000:00:14.0/usb1/1-" +
+                                                 std::to_string(m_lastMinor) + "/host" +
+                                                 std::to_string(m_lastMinor) + "/block/" + disk
+                                           : m_paths[disk] + "/" + name;
         namespace fs = std::filesystem;
         const fs::path sys = m_folder + "/sys";
         fs::create_directories(sys / devicePath);
         WriteText((sys / devicePath / "dev").string(), number + "\n");
+        if (partition != 0) {
+            // As the kernel gives partitions; partition N starts where MakeMbrDisk's
+            // table entry N does.
+            WriteText((sys / devicePath / "partition").string(), std::to_string(partition) + "\n");
+            WriteText((sys / devicePath / "start").string(),
+                      std::to_string(2048 + 1024 * (partition - 1)) + "\n");
+        }
         fs::create_directory_symlink("../../" + devicePath, sys / "dev/block" / number);
         fs::create_directory_symlink("../../" + devicePath, sys / "class/block" / name);
         m_numbers[name] = number;
+        m_paths[name] = devicePath;
         return number;
     }
 
-    // A mountinfo line for mountPoint (no blanks in it) with the device number, file
-    // system type and source as the kernel would write them; root is the folder of the
-    // file system that is mounted there ("/" for all of it, as a bind mount names one).
+    // A mountinfo line for mountPoint with the device number, file system type and
+    // source as the kernel would write them (a blank in the mount point as \040); root
+    // is the folder of the file system that is mounted there ("/" for all of it, as a
+    // bind mount names one).
     void Mount(const std::string& mountPoint, const std::string& number,
                const std::string& type = "vfat", const std::string& source = "/dev/fake",
                const std::string& root = "/") {
         std::string point = mountPoint;
         while (point.size() > 1 && point.back() == '/') point.pop_back();
+        std::string escaped;
+        for (char c : point) escaped += c == ' ' ? std::string("\\040") : std::string(1, c);
         m_lines.push_back({point, std::to_string(100 + m_lines.size()) + " 22 " + number + " " +
-                                      root + " " + point + " rw,relatime shared:1 - " + type + " " +
-                                      source + " rw\n"});
+                                      root + " " + escaped + " rw,relatime shared:1 - " + type +
+                                      " " + source + " rw\n"});
         Write();
     }
 
@@ -94,6 +109,7 @@ private:
     cEnvOverride m_sysfs;
     std::vector<sLine> m_lines;
     std::map<std::string, std::string> m_numbers;
+    std::map<std::string, std::string> m_paths;  // each device's folder below sys/
     unsigned m_lastMinor = 16;
     unsigned m_btrfsCount = 0;
 };

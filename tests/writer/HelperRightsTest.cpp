@@ -113,6 +113,12 @@ protected:
         return starts;
     }
 
+    // The stick's disk as the job names it to the helpers: its device number.
+    std::string Disk() const {
+        std::string number = ReadText(machine.Folder() / "sys/class/block/sdb/dev");
+        return number.substr(0, number.find('\n'));
+    }
+
     bool HelperRan(const sJobRun& run, const std::string& line) const {
         for (const auto& start : HelperStarts(run))
             if (start.second == line) return true;
@@ -124,8 +130,8 @@ TEST_F(HelperRights, AsAUserEveryHelperGoesThroughPkexec) {
     if (::geteuid() == 0 && !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv is missing";
     const sJobRun run = RunJob(true, cli);
     ASSERT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_TRUE(HelperRan(run, "quovane-format " + root + "/")) << run.out;
-    EXPECT_TRUE(HelperRan(run, "quovane-syslinux -ma " + root + "/")) << run.out;
+    EXPECT_TRUE(HelperRan(run, "quovane-format " + root + "/ " + Disk())) << run.out;
+    EXPECT_TRUE(HelperRan(run, "quovane-syslinux -ma " + root + "/ " + Disk())) << run.out;
     for (const auto& [before, helper] : HelperStarts(run))
         EXPECT_EQ(before, "pkexec " + product + "/" + helper) << helper;
     EXPECT_TRUE(fs::exists(root + "/liveusb"));
@@ -135,8 +141,8 @@ TEST_F(HelperRights, AsRootNoHelperGoesThroughPkexec) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root";
     const sJobRun run = RunJob(false, cli);
     ASSERT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_TRUE(HelperRan(run, "quovane-format " + root + "/")) << run.out;
-    EXPECT_TRUE(HelperRan(run, "quovane-syslinux -ma " + root + "/")) << run.out;
+    EXPECT_TRUE(HelperRan(run, "quovane-format " + root + "/ " + Disk())) << run.out;
+    EXPECT_TRUE(HelperRan(run, "quovane-syslinux -ma " + root + "/ " + Disk())) << run.out;
     for (const std::string& line : run.log) EXPECT_NE(line.rfind("pkexec", 0), 0u) << line;
 }
 
@@ -155,8 +161,9 @@ TEST_F(HelperRights, ADeclinedPasswordPromptFailsTheJobAndRollsBack) {
         const sJobRun run = RunJob(true, cli);
         EXPECT_EQ(run.exitCode, 1) << c.declined;
         EXPECT_EQ(run.out.rfind("failed: 0x80000045 ", 0), 0u) << c.declined << ": " << run.out;
-        EXPECT_EQ(HelperRan(run, "quovane-format " + root + "/"), c.formatRan) << c.declined;
-        EXPECT_FALSE(HelperRan(run, "quovane-syslinux -ma " + root + "/")) << c.declined;
+        EXPECT_EQ(HelperRan(run, "quovane-format " + root + "/ " + Disk()), c.formatRan)
+            << c.declined;
+        EXPECT_FALSE(HelperRan(run, "quovane-syslinux -ma " + root + "/ " + Disk())) << c.declined;
         // The roll-back takes back the items the job lists; the files extracted into
         // the help folder are not listed one by one and may stay.
         for (const char* item : {"livecd", "liveusb", "syslinux.cfg", "brisolt/grub.exe",
@@ -179,8 +186,8 @@ TEST_F(HelperRights, ThroughALinkTheProgramFindsItsOwnProductDirectory) {
     ASSERT_EQ(run.exitCode, 0) << run.out;
     const std::string own = fs::canonical(QUOVANE_PRODUCT_DIR).string();
     const std::vector<std::string> expected = {
-        "pkexec " + own + "/quovane-format " + root + "/",
-        "pkexec " + own + "/quovane-syslinux -ma " + root + "/"};
+        "pkexec " + own + "/quovane-format " + root + "/ " + Disk(),
+        "pkexec " + own + "/quovane-syslinux -ma " + root + "/ " + Disk()};
     std::vector<std::string> helpers;
     for (const std::string& line : run.log)
         if (line.find("/quovane-format ") != std::string::npos ||
