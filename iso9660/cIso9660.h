@@ -7,7 +7,9 @@
 
 #include "platform/cFd.h"
 
+namespace iso9660 {
 class cChildArena;
+}
 
 inline constexpr uint32_t kIsoSectorSize = 2048;
 // Mode bit of a directory; nodes added from disk carry the disk file's whole mode word,
@@ -18,8 +20,39 @@ inline constexpr uint32_t kIsoModeDirectory = 0x4000;
 // written image. Set by whoever builds the engine. 64 bits, so that it survives 2038.
 extern int64_t ImageTime;
 
+// The pool of one image's names and paths. Equal strings share one stored copy, valid
+// until the pool is cleared or destroyed with its image: each image owns its pool, so
+// that no engine can free the names of another engine's image. Not locked: an image is
+// used by one thread at a time.
+class NamePool {
+public:
+    NamePool() = default;
+    ~NamePool();
+    NamePool(const NamePool&) = delete;
+    NamePool& operator=(const NamePool&) = delete;
+
+    // Returns the stored copy of the bytes, or null when memory runs out.
+    const char* Intern(std::string_view text);
+    // Frees every stored copy.
+    void Clear();
+    // Number of strings stored.
+    size_t Count() const { return m_count; }
+
+private:
+    struct sSlot;
+    struct sBlock;
+    char* Store(std::string_view text);
+    bool Grow();
+
+    sSlot* m_slots = nullptr;  // open addressing; a power of two of slots
+    size_t m_slotCount = 0;
+    size_t m_count = 0;
+    sBlock* m_blocks = nullptr;  // the stored copies, in large blocks
+    size_t m_blockUsed = 0;
+};
+
 // One entry of the tree. Held by value in its parent's children array, copied with memcpy
-// when the array grows, so it stays trivially copyable. Names point into the NamePool.
+// when the array grows, so it stays trivially copyable. Names point into the image's NamePool.
 struct IsoNode {
     const char* Name = nullptr;        // never contains "/"; the root's name is "."
     const char* SourcePath = nullptr;  // disk file of a node added from disk; null when read
@@ -57,7 +90,10 @@ struct IsoVolumeInfo {
 struct IsoImage {
     static constexpr uint32_t hasJoliet = 1;      // a supplementary descriptor was read
     static constexpr uint32_t hasBootRecord = 2;  // an El Torito boot record was read
+    // The primary hierarchy carries Rock Ridge entries, which the writer does not keep.
+    static constexpr uint32_t hasRockRidge = 4;
 
+    NamePool Names;  // every name and path of this image's tree
     uint32_t Flags = 0;
     platform::cFd File;  // read-write (read-only with cIso9660::OpenReadOnly)
     const char* Path = nullptr;
@@ -70,20 +106,45 @@ struct IsoImage {
     uint32_t BootLoadSize = 0;     // catalog sector count × 512 when the boot image is in the tree
     IsoVolumeInfo PrimaryVolume;
     IsoVolumeInfo JolietVolume;
-    IsoNode Root;                       // the working tree
-    cChildArena* ChildArena = nullptr;  // blocks holding the children arrays as read
+    IsoNode Root;                                // the working tree
+    iso9660::cChildArena* ChildArena = nullptr;  // blocks holding the children arrays as read
 };
 
-// The one process-wide pool of names and paths. Equal strings share one stored copy,
-// valid until Clear (run by cIso9660::CloseImage). Not locked: one engine at a time.
-class NamePool {
-public:
-    // Returns the stored copy of the bytes, or null when memory runs out.
-    static const char* Intern(std::string_view text);
-    // Frees every stored copy.
-    static void Clear();
-    // Number of strings stored.
-    static size_t Count();
+// Why OpenImage refused a file.
+enum class enOpenFailure {
+    kNone,
+    kCannotOpen,       // the file can't be opened (missing, no permission)
+    kNotWholeSectors,  // empty, or not a whole number of 2048-byte sectors
+    kTooLarge,         // more sectors than 32-bit sector numbers reach
+    kTooSmall,         // 16 sectors or fewer: no room for a volume descriptor
+    kBadDescriptor,    // a sector of the descriptor set lacks "CD001" or version 1
+    kBadVolume,     // a volume descriptor's block size is not 2048 or its root record is too long
+    kBootCatalog,   // the boot catalog lies outside the image or is not of the accepted form
+    kNoTerminator,  // no descriptor set terminator in sectors 16 to 23
+    kNoPrimary,     // the terminator comes before any primary volume descriptor
+    kOutOfMemory,
+};
+
+// Damage below the root that OpenImage passed over, leaving entries out of the tree.
+namespace iso9660 {
+inline constexpr uint32_t kDamageTooDeep = 1;      // folders nested deeper than the reader goes
+inline constexpr uint32_t kDamageTooMany = 2;      // more entries than the reader holds
+inline constexpr uint32_t kDamageLoop = 4;         // a folder that names itself or an ancestor
+inline constexpr uint32_t kDamageUnreadable = 8;   // a folder outside the file or unreadable
+inline constexpr uint32_t kDamageBadRecords = 16;  // records cut short or with unsafe names
+}  // namespace iso9660
+
+// Why WriteImage failed. kWriteFailed alone comes after the first byte was written: the
+// image is then no longer usable. Every other reason is found while the rewrite is
+// planned, and the image file is left as it was.
+enum class enWriteFailure {
+    kNone,
+    kNoImage,           // no image is open
+    kDataOutsideImage,  // a file's data (or the boot image) lies past the image's end
+    kDiskFileChanged,   // a file added from disk is gone or shorter than when added
+    kTooLarge,          // the new image or one of its tables can't be addressed
+    kOutOfMemory,
+    kWriteFailed,  // a read or write of the image failed part-way: the image is not usable
 };
 
 class cIso9660 {
@@ -122,7 +183,7 @@ public:
     IsoNode* AddFile(const char* diskPath, const char* imagePath);
     // Removes the node at imagePath with its subtree; 0, or -1 when there is none.
     int RemoveNode(const char* imagePath);
-    // Releases the image, the tree and every pooled name.
+    // Releases the image, its tree and its pooled names.
     void CloseImage();
 
     // The name order: UTF-16 units of the part before the first ".", then of the rest.
@@ -133,6 +194,10 @@ public:
 
     // Reading. Returns the image state, or null with no image held.
     IsoImage* OpenImage(const char* path);
+    // Why the last OpenImage returned null.
+    enOpenFailure OpenFailure() const { return m_openFailure; }
+    // What the last successful OpenImage passed over (iso9660::kDamage... bits).
+    uint32_t ReadDamage() const { return m_readDamage; }
 
     // Extraction. Each returns kDone, kExists (the target exists and overwrite is false)
     // or kFailed.
@@ -140,8 +205,11 @@ public:
     int ExtractFile(const char* imagePath, const char* diskPath, bool overwrite);
     int ExtractDirectory(const char* diskDir, const char* imageDir, bool overwrite);
 
-    // Writing. Rewrites the open image in place from the tree; 0 or -1.
+    // Writing. Rewrites the open image in place from the tree; 0 or -1. The whole new
+    // layout is planned and checked before any byte of the file changes.
     int WriteImage();
+    // Why the last WriteImage returned -1.
+    enWriteFailure WriteFailure() const { return m_writeFailure; }
 
 protected:
     // Inserts a copy of templ at path below root, named after the last component.
@@ -151,7 +219,7 @@ protected:
 
 private:
     // Reading steps.
-    bool ScanDescriptors(IsoImage& image);
+    enOpenFailure ScanDescriptors(IsoImage& image);
     void BuildTree(IsoImage& image);
     void FindBootImage(IsoImage& image);
     // Frees the image state, its tree and file (not the pooled names).
@@ -159,6 +227,9 @@ private:
 
     uint32_t m_options = 0;
     IsoImage* m_image = nullptr;
+    enOpenFailure m_openFailure = enOpenFailure::kNone;
+    uint32_t m_readDamage = 0;
+    enWriteFailure m_writeFailure = enWriteFailure::kNone;
 
     // Writing the image
     // (members of the in-place writer go below this line)
@@ -170,3 +241,8 @@ public:
 private:
     uint64_t m_movedSectors = 0;
 };
+
+// True for a name that may become one component of a disk path: not empty, not "." or
+// "..", no "/" and no NUL byte. Extraction takes only such names, and so does the disk
+// writer when it walks a tree itself.
+bool IsSafeName(std::string_view name);

@@ -1,74 +1,72 @@
 #!/usr/bin/env bash
-# Times the image engine's reading and extraction beside other readers on the same images:
-#  1. open and list an image of 100 folders of 1,000 files (quovane-cli iso list,
-#     isoinfo -J -f, xorriso -find, bsdtar -tf);
-#  2. extract a 1 GiB directory (quovane-cli iso extract, osirrox -extract, bsdtar -x)
-#     beside a plain copy of the same bytes (cp -r of the source folder).
-# Prints the best of RUNS wall-clock times (default 3) in seconds. The images are made
-# in BENCH_DIR (default: a new folder in TMPDIR or /tmp) and removed at the end.
-# Files are read from the page cache: every command runs once before it is timed.
+# Benchmark, not a test: the image engine's reading and extraction beside other tools on
+# the same images, in one run on this machine:
+#  1. open and list images of 100 folders of 1,000 files (quovane-cli iso list against
+#     isoinfo -J -f), once with short names and once with names of about 30 characters,
+#     with the peak memory of the listing;
+#  2. extract a 300 MiB file (quovane-cli iso extract against cp of the same bytes) to a
+#     folder on the disk that holds BENCH_DIR.
+# Each pair runs in turn (RUNS times each, default 9, after one warm-up run each) and the
+# medians and their ratio are printed. Files are read from the page cache, as a user's
+# second look would find them. The images are made in BENCH_DIR (default: a new folder
+# in TMPDIR or /tmp) and removed at the end.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-runs="${RUNS:-3}"
+here="$(cd "$(dirname "$0")/.." && pwd)"
+runs="${RUNS:-9}"
+source "$here/scripts/bench-common.sh"
 
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOVANE_BUILD_GUI=OFF \
+cmake -S "$here" -B "$here/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOVANE_BUILD_GUI=OFF \
   -DQUOVANE_BUILD_TESTS=OFF >/dev/null
-cmake --build build/bench --target quovane-cli >/dev/null
-cli="$PWD/build/bench/product/quovane-cli"
+cmake --build "$here/build/bench" --target quovane-cli >/dev/null
+cli="$here/build/bench/product/quovane-cli"
+for tool in xorriso isoinfo /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
+done
 
 work="${BENCH_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/quovane-bench-XXXXXX")}"
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-best() {  # label, command...: prints the best wall-clock time of $runs runs
-  local label="$1"; shift
-  "$@" >/dev/null 2>&1 || true
-  local b=""
-  for _ in $(seq "$runs"); do
-    local s e
-    s=$(date +%s%N); "$@" >/dev/null 2>&1 || true; e=$(date +%s%N)
-    if [ -z "$b" ] || [ $((e - s)) -lt "$b" ]; then b=$((e - s)); fi
+make_many() {  # folder, name pattern (printf, one number): 100 folders of 1,000 files
+  local root=$1 pattern=$2 d f
+  mkdir -p "$root"
+  for d in $(seq -w 1 100); do
+    mkdir "$root/folder$d"
+    for f in $(seq -w 1 1000); do
+      # shellcheck disable=SC2059
+      printf '%s' "$f" >"$root/folder$d/$(printf "$pattern" "$f")"
+    done
   done
-  printf '  %-34s %4d.%03d s\n' "$label" $((b / 1000000000)) $((b / 1000000 % 1000))
 }
 
-echo "== making an image of 100 folders of 1,000 files"
-mkdir -p many
-for d in $(seq -w 1 100); do
-  mkdir "many/folder$d"
-  (cd "many/folder$d" && for f in $(seq -w 1 1000); do printf '%s' "$f" > "file$f.txt"; done)
-done
-xorriso -as mkisofs -quiet -J -joliet-long -o many.iso many
-echo "  $(du -h many.iso | cut -f1) image, $("$cli" iso list many.iso | wc -l) nodes listed"
+list_case() {  # label, name pattern
+  local label=$1 pattern=$2
+  echo "== open and list 100 folders of 1,000 files, $label"
+  make_many many "$pattern"
+  xorriso -as mkisofs -quiet -J -joliet-long -o many.iso many
+  rm -rf many
+  echo "  $(du -h many.iso | cut -f1) image, $("$cli" iso list many.iso | wc -l) nodes listed," \
+    "e.g. $("$cli" iso list many.iso | sed -n 2p | cut -f1)"
+  ours_list() { "$cli" iso list many.iso; }
+  isoinfo_list() { isoinfo -J -f -i many.iso; }
+  bench_pair "$runs" "quovane-cli iso list" ours_list "isoinfo -J -f" isoinfo_list
+  echo "  peak memory: quovane-cli $(peak_mib "$cli" iso list many.iso) MiB," \
+    "isoinfo $(peak_mib isoinfo -J -f -i many.iso) MiB"
+  rm -f many.iso
+}
+list_case "short names (file0001.txt)" 'file%s.txt'
+list_case "names of about 30 characters" 'quarterly-report-draft-v%s.odt'
 
-echo "== open and list 100,000 files"
-best "quovane-cli iso list" "$cli" iso list many.iso
-best "isoinfo -J -f" isoinfo -J -f -i many.iso
-best "xorriso -find" xorriso -read_fs norock -indev many.iso -find /
-best "bsdtar -tf" bsdtar -tf many.iso
-rm -rf many many.iso
-
-echo "== making an image holding a 1 GiB directory"
-mkdir -p big/data
-for i in 1 2 3 4; do head -c $((256 << 20)) /dev/urandom > "big/data/part$i.bin"; done
+echo "== extract a 300 MiB file, beside cp of the same bytes to the same folder"
+mkdir -p big
+head -c $((300 << 20)) /dev/urandom >big/data.bin
 xorriso -as mkisofs -quiet -J -o big.iso big
-
 out="$work/out"
-fresh() { rm -rf "$out"; mkdir -p "$out"; }
-run_cli() { fresh; "$cli" iso extract big.iso data "$out"; }
-run_osirrox() { fresh; osirrox -indev big.iso -extract /data "$out/data"; }
-run_bsdtar() { fresh; bsdtar -xf big.iso -C "$out" data; }
-run_cp() { fresh; cp -r big/data "$out/data"; }
-
-echo "== extract 1 GiB"
-best "cp -r (the same bytes)" run_cp
-best "quovane-cli iso extract" run_cli
-best "osirrox -extract" run_osirrox
-best "bsdtar -x" run_bsdtar
-echo "== bytes each one extracted (of $(du -sb big/data | cut -f1))"
-for run in run_cp run_cli run_osirrox run_bsdtar; do
-  "$run" >/dev/null 2>&1 || true
-  printf '  %-34s %s\n' "$run" "$(du -sb "$out" | cut -f1)"
-done
-run_cli >/dev/null && cmp big/data/part3.bin "$out/part3.bin" && echo "  quovane-cli's copy equals the source"
+mkdir -p "$out"
+clear_out() { rm -f "$out/data.bin"; }
+ours_extract() { "$cli" iso extract big.iso data.bin "$out/data.bin"; }
+cp_copy() { cp big/data.bin "$out/data.bin"; }
+cat big.iso big/data.bin >/dev/null
+bench_pair "$runs" "quovane-cli iso extract" ours_extract "cp (the same bytes)" cp_copy clear_out
+ours_extract >/dev/null && cmp big/data.bin "$out/data.bin" && echo "  quovane-cli's copy equals the source"

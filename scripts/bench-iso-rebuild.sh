@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
 # Benchmark, not a test: rebuilding a 1 GiB live-CD image from which the large files are
-# removed, by `quovane-cli iso rebuild` (in place, on a copy of the image) and by xorriso
-# (reading the image and writing the same edited image), on this machine in this run.
-# Prints wall-clock seconds and peak memory of each. Everything lives in one scratch
-# folder under $TMPDIR (or /tmp) and is deleted at the end.
+# removed, by `quovane-cli iso rebuild` (in place, on a copy of the image, as the disk
+# writer does) and by xorriso (reading the image and writing the same edited image), in
+# three settings:
+#   - on the disk that holds $TMPDIR, right after the copy was made;
+#   - on that disk, the copy settled (synced, its blocks allocated) before the rebuild;
+#   - on a tmpfs (/dev/shm).
+# The two run in turn (RUNS times each, default 5, after a warm-up run each); the copy
+# they start from is made before each run and not timed. Prints the medians, their
+# ratio and the peak memory of each. Everything lives in scratch folders that are
+# deleted at the end.
 #
 # usage: scripts/bench-iso-rebuild.sh [PATH-TO-quovane-cli]
 #        (default: build/release/product/quovane-cli, built when missing)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
+runs=${RUNS:-5}
+source "$here/scripts/bench-common.sh"
 cli=${1:-$here/build/release/product/quovane-cli}
 if [[ ! -x $cli ]]; then
   cmake --preset release -DQUOVANE_BUILD_GUI=OFF -DQUOVANE_BUILD_TESTS=OFF >/dev/null
@@ -20,7 +28,8 @@ for tool in xorriso /usr/bin/time; do
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/bench-iso-rebuild.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+shm=$(mktemp -d /dev/shm/bench-iso-rebuild.XXXXXX)
+trap 'rm -rf "$work" "$shm"' EXIT
 src=$work/src
 
 # The source tree: isolinux with a boot-information table, small files before and
@@ -42,48 +51,57 @@ rm -rf "$src/livecd" "$src/image.squashfs"
 printf 'title usb\nroot (hd1)\n' >"$work/patched.cfg"
 echo "source image: $(( $(stat -c %s "$work/source.iso") >> 20 )) MiB"
 
-measure() {  # label, command...: prints seconds and peak resident memory
-  local label=$1; shift
-  /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" ||
-    { echo "$label failed:"; cat "$work/stderr.txt"; exit 1; }
-  read -r secs kib <"$work/time.txt"
-  awk -v l="$label" -v s="$secs" -v k="$kib" 'BEGIN { printf "%-52s %7.2f s   peak %6.1f MiB\n", l, s, k / 1024 }'
-  echo "$secs" >"$work/last-secs"
+edits=(--remove livecd --remove image.squashfs --remove brisolt
+       --add boot/grub/cfg/boot_from_hard.cfg="$work/patched.cfg")
+cat "$work/source.iso" >/dev/null   # every run starts with the source image cached
+
+# place is the folder both results go to in the current setting; settle says whether
+# the copy is synced before the rebuild.
+place=$work
+settle=0
+prepare_ours() {
+  rm -f "$place/ours.iso"
+  cp "$work/source.iso" "$place/ours.iso"
+  if [ "$settle" = 1 ]; then sync; fi
 }
-rebuild() {  # label, image
-  measure "$1" "$cli" iso rebuild "$2" \
-    --remove livecd --remove image.squashfs --remove brisolt \
-    --add boot/grub/cfg/boot_from_hard.cfg="$work/patched.cfg"
+prepare_xorriso() {
+  rm -f "$place/xorriso.iso"
+  if [ "$settle" = 1 ]; then sync; fi
+}
+ours() { "$cli" iso rebuild "$place/ours.iso" "${edits[@]}"; }
+theirs() {
+  xorriso -indev "stdio:$work/source.iso" -outdev "stdio:$place/xorriso.iso" -joliet on \
+    -boot_image isolinux patch -rm_r /livecd /image.squashfs /brisolt -- \
+    -map "$work/patched.cfg" /boot/grub/cfg/boot_from_hard.cfg -commit
 }
 
-# The rebuild works on a copy of the image, as the disk writer does. Two cases:
-# right after the copy (the writer's case: the large files' blocks are often not yet
-# allocated, and truncating them away is cheap), and on a copy settled on disk, where
-# the file system must free about 1 GiB of blocks when the file shrinks (slow on a
-# file system mounted with "discard", as the rebuild's own work is small).
-cat "$work/source.iso" >/dev/null   # every run starts with the source image cached
-measure "copy of the image (cp, not part of the rebuild)" cp "$work/source.iso" "$work/ours.iso"
-rebuild "quovane-cli iso rebuild, right after the copy" "$work/ours.iso"
-fresh=$(cat "$work/last-secs")
-cp "$work/source.iso" "$work/settled.iso" && sync
-rebuild "quovane-cli iso rebuild, copy settled on disk" "$work/settled.iso"
-settled=$(cat "$work/last-secs")
-sync
-measure "xorriso (reads the image, writes the edited one)" xorriso -indev "stdio:$work/source.iso" \
-  -outdev "stdio:$work/xorriso.iso" -joliet on -boot_image isolinux patch \
-  -rm_r /livecd /image.squashfs /brisolt -- \
-  -map "$work/patched.cfg" /boot/grub/cfg/boot_from_hard.cfg -commit
-theirs=$(cat "$work/last-secs")
+setting() {  # label
+  echo "== $1"
+  bench_pair "$runs" "quovane-cli iso rebuild (in place)" ours "xorriso (writes the edited image)" \
+    theirs prepare_ours prepare_xorriso
+  echo "  goal: ratio at most 0.5"
+}
+
+setting "on $(df --output=fstype "$work" | tail -n 1), right after the copy"
+settle=1
+setting "on $(df --output=fstype "$work" | tail -n 1), the copy settled on the disk (synced)"
+settle=0
+place=$shm
+setting "on tmpfs"
+
+prepare_ours
+prepare_xorriso
+echo "peak memory: quovane-cli $(peak_mib "$cli" iso rebuild "$place/ours.iso" "${edits[@]}") MiB," \
+  "xorriso $(peak_mib xorriso -indev "stdio:$work/source.iso" -outdev "stdio:$place/xorriso.iso" \
+    -joliet on -boot_image isolinux patch -rm_r /livecd /image.squashfs /brisolt -- \
+    -map "$work/patched.cfg" /boot/grub/cfg/boot_from_hard.cfg -commit) MiB"
 printf 'result sizes: ours %d KiB, xorriso %d KiB\n' \
-  $(( $(stat -c %s "$work/ours.iso") >> 10 )) $(( $(stat -c %s "$work/xorriso.iso") >> 10 ))
-ratio() { awk -v a="$1" -v b="$theirs" -v l="$2" 'BEGIN { printf "time ours / xorriso, %s: %.3f (goal: at most 0.5)\n", l, (b > 0 ? a / b : 0) }'; }
-ratio "$fresh" "right after the copy"
-ratio "$settled" "settled copy"
+  $(( $(stat -c %s "$place/ours.iso") >> 10 )) $(( $(stat -c %s "$place/xorriso.iso") >> 10 ))
 
 # Both results must hold the same files (xorriso lists its boot catalog apart).
 list() { xorriso -read_fs norock -indev "$1" -find / -type f -exec lsdl 2>/dev/null |
          awk '{print $5, $NF}' | grep -v "'/boot/isolinux/boot.cat'" | sort; }
-if diff <(list "$work/ours.iso") <(list "$work/xorriso.iso") >/dev/null; then
+if diff <(list "$place/ours.iso") <(list "$place/xorriso.iso") >/dev/null; then
   echo "both images list the same files and sizes"
 else
   echo "the two images differ in their file lists"; exit 1

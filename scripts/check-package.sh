@@ -38,13 +38,17 @@ has() {
   for path in "${paths[@]}"; do [ "$path" = "$want" ] && return 0; done
   return 1
 }
-helpers=(quovane-format quovane-syslinux)
+# The helpers are the product directory's programs besides the two front ends; each
+# needs an action in the polkit policy.
+mapfile -t helpers < <(printf '%s\n' "${paths[@]}" | sed -n 's|^\./usr/lib/quovane/\(quovane-.*\)$|\1|p' |
+  grep -vx quovane-cli)
+echo "helpers: ${helpers[*]}"
 expected=(./usr/bin/quovane ./usr/bin/quovane-cli
   ./usr/lib/quovane/quovane ./usr/lib/quovane/quovane-cli
   ./usr/lib/quovane/grub.exe ./usr/lib/quovane/syslinux.cfg
   ./usr/share/applications/quovane.desktop
   ./usr/share/polkit-1/actions/org.quovane.policy)
-for helper in "${helpers[@]}"; do expected+=("./usr/lib/quovane/$helper"); done
+for helper in quovane-format quovane-syslinux; do expected+=("./usr/lib/quovane/$helper"); done
 for size in 32 48 64 128 256; do
   expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/quovane.png")
 done
@@ -93,6 +97,49 @@ apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
 # With polkit installed, the policy is checked against polkit's own document type.
 xmllint --noout --dtdvalid /usr/share/polkit-1/policyconfig-1.dtd \
   /usr/share/polkit-1/actions/org.quovane.policy
+
+echo "== polkit reads the policy"
+# polkitd on a message bus of this script's own, so that no system service is needed.
+# polkitd gives up root for a user of its own, which must reach the bus's socket.
+bus="$work/bus"
+mkdir -p "$bus"
+chmod 755 "$work" "$bus"
+sed -e "s|<listen>[^<]*</listen>|<listen>unix:path=$bus/socket</listen>|" \
+  -e '/<pidfile>/d' -e '/<user>/d' -e '/<standard_system_servicedirs\/>/d' \
+  -e 's|<includedir>system.d</includedir>|<includedir>/usr/share/dbus-1/system.d</includedir>|' \
+  /usr/share/dbus-1/system.conf >"$bus/system.conf"
+busPid=$(dbus-daemon --config-file="$bus/system.conf" --fork --print-pid)
+DBUS_SYSTEM_BUS_ADDRESS="unix:path=$bus/socket" /usr/lib/polkit-1/polkitd --no-debug \
+  >"$bus/polkitd.log" 2>&1 &
+polkitdPid=$!
+trap 'kill "$polkitdPid" "$busPid" 2>/dev/null; rm -rf "$work"; dpkg --purge quovane >/dev/null 2>&1 || true' EXIT
+actionIds=()
+for helper in "${helpers[@]}"; do actionIds+=("org.quovane.${helper#quovane-}"); done
+for i in "${!helpers[@]}"; do
+  helper=${helpers[$i]}
+  described=""
+  for _ in $(seq 1 20); do
+    described=$(DBUS_SYSTEM_BUS_ADDRESS="unix:path=$bus/socket" \
+      pkaction --action-id "${actionIds[$i]}" --verbose 2>/dev/null) && break
+    sleep 0.5
+  done
+  [ -n "$described" ] || fail "polkit does not know ${actionIds[$i]}"
+  grep -qx "  annotation: *org.freedesktop.policykit.exec.path -> /usr/lib/quovane/$helper" \
+    <<<"$described" || fail "${actionIds[$i]} does not name /usr/lib/quovane/$helper"
+  for kind in any inactive active; do
+    grep -qE "^  implicit $kind: +auth_admin_keep$" <<<"$described" ||
+      fail "${actionIds[$i]}: implicit $kind is not auth_admin_keep"
+  done
+  # One password per job: each action implies every other.
+  for other in "${actionIds[@]}"; do
+    [ "$other" = "${actionIds[$i]}" ] && continue
+    grep -E "^  annotation: *org.freedesktop.policykit.imply -> " <<<"$described" |
+      grep -qw -- "$other" || fail "${actionIds[$i]} does not imply $other"
+  done
+  echo "${actionIds[$i]}: /usr/lib/quovane/$helper, auth_admin_keep, implies the other helpers"
+done
+kill "$polkitdPid" "$busPid"
+wait "$polkitdPid" 2>/dev/null || true
 
 echo "== the installed programs as a user"
 as_user quovane-cli drives >/dev/null || fail "quovane-cli drives failed as a user"

@@ -15,6 +15,8 @@ packages=(
   dpkg-dev file desktop-file-utils libxml2-utils xdotool
   # images that Debian packages ship, read by the tests; GNU time for the benchmarks
   ipxe grub-rescue-pc time
+  # a locale with a decimal comma, for the size text's test that the process locale is ignored
+  locales
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -24,4 +26,10 @@ if ((${#missing[@]})); then
   SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+# The size text must not take the process locale's decimal comma: its test needs one.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  $SUDO locale-gen >/dev/null
 fi

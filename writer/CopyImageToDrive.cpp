@@ -1,4 +1,5 @@
 #include "common/PathJoin.h"
+#include "platform/FileOps.h"
 #include "writer/ResultCodes.h"
 #include "writer/cBrisoltDiskMgrImpl.h"
 
@@ -16,14 +17,18 @@ uint32_t cBrisoltDiskMgrImpl::CopyImageToDrive(uint8_t* cancelFlag, CreatedItems
                                                const cStringObj& rootPath,
                                                iBrisoltDiskMgr::UIProxy* proxy) {
     // The folder "brisolt" exists already: the extraction of its help folder made it.
+    // An image that replaced one the stick held before is not listed: a roll-back takes
+    // back only what the job created.
     ProgressRange range{proxy, 0, kSliceStart, cancelFlag};
     cStringObj destination = PathJoin(rootPath, kRebuiltImageName);
+    bool isNew = !platform::PathExists(destination);
     uint32_t r = CopyWithProgress(kRebuiltImageEnd, range, tempImage, destination, false);
     if (IsFailure(r)) return r;
-    createdItems.emplace_back(destination, actCopyFromProduct);
+    if (isNew) createdItems.emplace_back(destination, actCopyFromProduct);
 
     destination = PathJoin(rootPath, kChosenImageName);
+    isNew = !platform::PathExists(destination);
     r = CopyWithProgress(kChosenImageEnd, range, imageFile, destination, false);
-    if (!IsFailure(r)) createdItems.emplace_back(destination, actCopyFromProduct);
+    if (!IsFailure(r) && isNew) createdItems.emplace_back(destination, actCopyFromProduct);
     return r;
 }

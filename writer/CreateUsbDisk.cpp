@@ -23,6 +23,27 @@ uint32_t cBrisoltDiskMgrImpl::CreateUsbDisk(const cStringObj& imageFile,
                                             const cStringObj& targetRoot, uint32_t diskNumber,
                                             iBrisoltDiskMgr::UIProxy* proxy, int32_t* detailCode,
                                             uint8_t* cancelFlag) {
+    sJobTrail trail;
+    uint32_t r = kResultGeneral;
+    try {
+        r = RunStages(imageFile, targetRoot, diskNumber, proxy, detailCode, cancelFlag, trail);
+    } catch (...) {
+        // A throw inside a stage (memory running out, a library's own failure) must not
+        // end the thread that runs the job without a roll-back: it is a failure like
+        // any other.
+        Trace("CreateUsbDisk: a stage threw");
+        r = kResultGeneral;
+    }
+    if (!IsFailure(r)) return kResultOk;
+    Trace("CreateUsbDisk failed", r);
+    TakeBack(targetRoot, diskNumber, trail);
+    return r;
+}
+
+uint32_t cBrisoltDiskMgrImpl::RunStages(const cStringObj& imageFile, const cStringObj& targetRoot,
+                                        uint32_t diskNumber, iBrisoltDiskMgr::UIProxy* proxy,
+                                        int32_t* detailCode, uint8_t* cancelFlag,
+                                        sJobTrail& trail) {
     if (StopRequested(cancelFlag)) return kResultCancelled;
     uint32_t r = CheckAndFormatDrive(proxy, targetRoot, detailCode);
     Trace("CheckAndFormatDrive", r);
@@ -33,7 +54,7 @@ uint32_t cBrisoltDiskMgrImpl::CreateUsbDisk(const cStringObj& imageFile,
     // The boot sector is written only to the disk that holds the stick's file system
     // now: a stick pulled since the list was made may have left its disk name to
     // another disk. Such a disk is passed over like one that cannot be opened.
-    if (platform::VolumeIsOnDisk(targetRoot, diskNumber)) {
+    if (IsDriveOnDisk(targetRoot, diskNumber)) {
         r = ActivatePartition(diskNumber);
     } else {
         Trace("ActivatePartition: drive not on disk", targetRoot, diskNumber);
@@ -41,6 +62,7 @@ uint32_t cBrisoltDiskMgrImpl::CreateUsbDisk(const cStringObj& imageFile,
     }
     Trace("ActivatePartition", r);
     if (IsFailure(r)) return r;
+    trail.activated = r == kResultActivated;
 
     if (StopRequested(cancelFlag)) return kResultCancelled;
     if (proxy) proxy->OnProgress(kProgressPrepared);
@@ -50,69 +72,75 @@ uint32_t cBrisoltDiskMgrImpl::CreateUsbDisk(const cStringObj& imageFile,
 
     if (StopRequested(cancelFlag)) return kResultCancelled;
     if (!Hooks().HookTempFile) return kResultGeneral;
-    cStringObj tempImage;
-    r = Hooks().HookTempFile(tempImage);
+    r = Hooks().HookTempFile(trail.tempImage);
     if (IsFailure(r)) return r;
 
-    // From here on a failure rolls back.
     ProgressRange range{proxy, 0, kTempCopyStart, cancelFlag};
-    r = CopyWithProgress(kTempCopyEnd, range, imageFile, tempImage, true);
-    Trace("CopyWithProgress", tempImage, r);
+    r = CopyWithProgress(kTempCopyEnd, range, imageFile, trail.tempImage, true);
+    Trace("CopyWithProgress", trail.tempImage, r);
+    if (IsFailure(r)) return r;
 
-    CreatedItems createdItems;
-    if (!IsFailure(r)) {
-        r = ProcessUsbIso(tempImage, targetRoot, proxy, createdItems, cancelFlag);
-        Trace("ProcessUsbIso", r);
-    }
-    if (!IsFailure(r)) {
-        r = CopyImageToDrive(cancelFlag, createdItems, imageFile, tempImage, targetRoot, proxy);
-        Trace("CopyImageToDrive", r);
-    }
-    if (!IsFailure(r)) {
-        r = RenameLiveMarker(targetRoot, proxy, createdItems);
-        Trace("RenameLiveMarker", r);
-    }
-    if (!IsFailure(r)) {
-        r = InstallBootLoader(targetRoot, proxy);
-        Trace("InstallBootLoader", r);
-    }
-    if (!IsFailure(r) && StopRequested(cancelFlag)) r = kResultCancelled;
+    r = ProcessUsbIso(trail.tempImage, targetRoot, proxy, trail.createdItems, cancelFlag);
+    Trace("ProcessUsbIso", r);
+    if (IsFailure(r)) return r;
+
+    r = CopyImageToDrive(cancelFlag, trail.createdItems, imageFile, trail.tempImage, targetRoot,
+                         proxy);
+    Trace("CopyImageToDrive", r);
+    if (IsFailure(r)) return r;
+
+    r = RenameLiveMarker(targetRoot, proxy, trail.createdItems);
+    Trace("RenameLiveMarker", r);
+    if (IsFailure(r)) return r;
+
+    r = InstallBootLoader(targetRoot, proxy);
+    Trace("InstallBootLoader", r);
+    if (IsFailure(r)) return r;
+    if (StopRequested(cancelFlag)) return kResultCancelled;
+
     // Success is reported only once the stick's file system holds everything written,
     // so that the user may pull the stick when told it is done.
-    if (!IsFailure(r)) {
-        r = MapWin32Error(platform::SyncFileSystem(targetRoot));
-        Trace("SyncFileSystem", r);
-    }
+    r = FlushDrive(targetRoot);
+    Trace("FlushDrive", r);
+    if (IsFailure(r)) return r;
     // A stick unmounted during the job leaves its root as a plain folder on another
     // disk, where the rest of the files landed and flushed without complaint: the
     // job has then not written the stick, and rolls back what is in that folder.
-    if (!IsFailure(r) && !platform::VolumeIsOnDisk(targetRoot, diskNumber)) {
-        r = kResultNotReady;
+    if (!IsDriveOnDisk(targetRoot, diskNumber)) {
         Trace("CreateUsbDisk: drive no longer mounted from its disk", targetRoot, diskNumber);
+        return kResultNotReady;
     }
 
-    if (!IsFailure(r)) {
-        if (proxy) {
-            proxy->OnProgress(kProgressDone);
-            // Leaves the full bar on screen for a moment before the result message.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        }
-        if (Hooks().HookDeleteFile) Hooks().HookDeleteFile(tempImage, 0);
-        return kResultOk;
+    if (proxy) {
+        proxy->OnProgress(kProgressDone);
+        HoldFullBar();
     }
+    if (Hooks().HookDeleteFile) Hooks().HookDeleteFile(trail.tempImage, 0);
+    return kResultOk;
+}
 
-    Trace("CreateUsbDisk failed", r);
-    if (Hooks().HookDeleteFile) RollBack(tempImage, createdItems);
-    return r;
+void cBrisoltDiskMgrImpl::TakeBack(const cStringObj& targetRoot, uint32_t diskNumber,
+                                   const sJobTrail& trail) {
+    try {
+        if (Hooks().HookDeleteFile) RollBack(trail.tempImage, trail.createdItems);
+    } catch (...) {
+        Trace("RollBack: a hook threw");
+    }
+    if (!trail.activated) return;
+    // Only while the drive is still on that disk: a disk name that another disk took
+    // since is never written.
+    if (IsDriveOnDisk(targetRoot, diskNumber))
+        Trace("DeactivatePartition", DeactivatePartition(diskNumber));
+    else
+        Trace("DeactivatePartition: drive not on disk", targetRoot, diskNumber);
 }
 
 void cBrisoltDiskMgrImpl::RollBack(const cStringObj& tempImage, const CreatedItems& createdItems) {
     const sHookTable& hooks = Hooks();
     if (!hooks.HookRemoveDir || !hooks.HookDeleteFile) return;
-    // Newest first, so that a directory is emptied of listed files before its own turn.
-    // Files extracted into a directory are not listed: such a directory stays unless
-    // it is empty, since removing a directory that is not empty fails.
+    // Newest first: every file is gone before the folder it was written into has its
+    // turn, so each folder the job made is empty again when it is removed. Folders and
+    // files that were there before the job are not listed and stay.
     for (auto it = createdItems.rbegin(); it != createdItems.rend(); ++it) {
         switch (it->second) {
             case actExtractFile:
@@ -127,4 +155,18 @@ void cBrisoltDiskMgrImpl::RollBack(const cStringObj& tempImage, const CreatedIte
         }
     }
     if (!tempImage.empty()) hooks.HookDeleteFile(tempImage, 0);
+}
+
+bool cBrisoltDiskMgrImpl::IsDriveOnDisk(const cStringObj& rootPath, uint32_t diskNumber) {
+    return platform::VolumeIsOnDisk(rootPath, diskNumber);
+}
+
+uint32_t cBrisoltDiskMgrImpl::FlushDrive(const cStringObj& rootPath) {
+    return MapWin32Error(platform::SyncFileSystem(rootPath));
+}
+
+void cBrisoltDiskMgrImpl::HoldFullBar() {
+    // Leaves the full bar on screen for a moment before the result message.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }

@@ -38,8 +38,9 @@ uint32_t cBrisoltDiskMgrImpl::InstallBootLoader(const cStringObj& rootPath,
 
     if (!proxy || proxy->OnProcessStarted(installer.Pid()) == 0) {
         installer.Kill();
+        // Without its boot loader the stick does not start: the job is not done.
         Trace("InstallBootLoader: installer not let run");
-        return kResultOk;
+        return kResultCancelled;
     }
     if (const uint32_t released = installer.Release(); released != 0)
         return MapWin32Error(released);

@@ -11,7 +11,7 @@ uint32_t cBrisoltDiskMgrImpl::ProcessUsbIso(const cStringObj& tempImage,
                                             iBrisoltDiskMgr::UIProxy* proxy,
                                             CreatedItems& createdItems, uint8_t* cancelFlag) {
     try {
-        ProcessUsbToolCopy tool(tempImage, proxy, createdItems, cancelFlag);
+        ProcessUsbToolCopy tool(tempImage, targetRoot, proxy, createdItems, cancelFlag);
         return ProcessUsbActions(targetRoot, tool);
     } catch (const std::bad_alloc&) {
         return kResultGeneral;

@@ -4,6 +4,9 @@
 #include <ctime>
 
 #include "common/PathJoin.h"
+#include "common/PathParts.h"
+#include "iso9660/NameConversion.h"
+#include "platform/FileOps.h"
 #include "platform/FileStatus.h"
 #include "writer/Hooks.h"
 #include "writer/PatchRootHdFile.h"
@@ -25,9 +28,11 @@ void ReportRebuildProgress(void* context, uint32_t percent) {
 
 }  // namespace
 
-ProcessUsbToolCopy::ProcessUsbToolCopy(const cStringObj& imageCopy, iBrisoltDiskMgr::UIProxy* proxy,
-                                       CreatedItems& createdItems, uint8_t* stopFlag)
+ProcessUsbToolCopy::ProcessUsbToolCopy(const cStringObj& imageCopy, const cStringObj& targetRoot,
+                                       iBrisoltDiskMgr::UIProxy* proxy, CreatedItems& createdItems,
+                                       uint8_t* stopFlag)
     : m_imageCopy(imageCopy),
+      m_root(WithoutTrailingSlash(targetRoot)),
       m_proxy(proxy),
       m_createdItems(createdItems),
       m_stop(stopFlag),
@@ -60,17 +65,79 @@ void ProcessUsbToolCopy::OnCleanup() {
     if (!m_patchFile.empty() && Hooks().HookDeleteFile) Hooks().HookDeleteFile(m_patchFile, 0);
 }
 
-// Creates the destination's folder when it is missing and lists it if it was made
-// here. A failure is left to the extraction or copy that follows.
+// Creates the destination's folder when it is missing. A failure is left to the
+// extraction or copy that follows.
 uint32_t ProcessUsbToolCopy::MakeParentDirectory(const cStringObj& destination) {
     if (!Hooks().HookMakeDirs) return kResultGeneral;
     const size_t separator = destination.find_last_of("/\\");
     if (separator == cStringObj::npos) return kResultOk;
-    cStringObj parent = destination.substr(0, separator);
-    const uint32_t r = Hooks().HookMakeDirs(parent);
-    if (IsFailure(r) || r == kResultDirExisted) return kResultOk;
-    m_createdItems.emplace_back(std::move(parent), cBrisoltDiskMgrImpl::actExtractDir);
+    const uint32_t r = MakeFolders(destination.substr(0, separator));
+    return IsFailure(r) || r == kResultDirExisted ? kResultOk : r;
+}
+
+// Makes folder and every missing folder between the drive root and it, one at a time,
+// so that each one made here is listed (brisolt as well as brisolt/help). Returns
+// kResultOk when folder was made, kResultDirExisted when it was there, or the first
+// failure.
+uint32_t ProcessUsbToolCopy::MakeFolders(const cStringObj& folder) {
+    const cStringObj base = m_root == "/" ? cStringObj() : m_root;
+    const bool belowRoot = folder.size() > base.size() + 1 &&
+                           folder.compare(0, base.size(), base) == 0 && folder[base.size()] == '/';
+    if (!belowRoot) return MakeFolder(folder);
+    uint32_t r = kResultDirExisted;
+    size_t position = base.size();
+    for (;;) {
+        const size_t start = folder.find_first_not_of('/', position);
+        if (start == cStringObj::npos) return r;
+        size_t end = folder.find('/', start);
+        if (end == cStringObj::npos) end = folder.size();
+        r = MakeFolder(folder.substr(0, end));
+        if (IsFailure(r)) return r;
+        position = end;
+    }
+}
+
+uint32_t ProcessUsbToolCopy::MakeFolder(const cStringObj& folder) {
+    const uint32_t r = Hooks().HookMakeDirs(folder);
+    if (r == kResultOk) m_createdItems.emplace_back(folder, cBrisoltDiskMgrImpl::actExtractDir);
     return r;
+}
+
+// One file out of the image. A file that was not there is listed before it is written:
+// an extraction that fails half-way leaves its part behind, which the roll-back removes.
+int ProcessUsbToolCopy::ExtractRecorded(const cStringObj& diskPath, const IsoNode& node,
+                                        bool overwrite) {
+    const size_t listed = m_createdItems.size();
+    if (!platform::PathExists(diskPath))
+        m_createdItems.emplace_back(diskPath, cBrisoltDiskMgrImpl::actExtractFile);
+    const int e = m_engine.ExtractNode(ToNarrow(diskPath).c_str(), &node, overwrite);
+    // Someone else's file appeared in between: it is not the job's to take back.
+    if (e == cIso9660::kExists) m_createdItems.resize(listed);
+    return e;
+}
+
+// The folder's subtree, written into diskFolder (which exists). The user agreed to
+// overwrite what is there already.
+bool ProcessUsbToolCopy::ExtractTree(const cStringObj& diskFolder, const IsoNode& folder) {
+    for (uint32_t i = 0; i < folder.ChildCount; ++i) {
+        const IsoNode& child = folder.Children[i];
+        // Only plain names become path components, so nothing lands outside the folder.
+        if (!child.Name || !IsSafeName(child.Name)) continue;
+        const cStringObj diskPath = diskFolder + "/" + child.Name;
+        if (child.IsDirectory()) {
+            const uint32_t r = MakeFolder(diskPath);
+            if (IsFailure(r)) return false;
+            // Writing into what is there is allowed only when it is a real folder: a
+            // symbolic link in its place could lead anywhere.
+            if (r == kResultDirExisted && !platform::IsDirectory(diskPath)) return false;
+            if (!ExtractTree(diskPath, child)) return false;
+        } else {
+            // Nor is a symbolic link in place of a file written through.
+            if (platform::IsSymbolicLink(diskPath)) return false;
+            if (ExtractRecorded(diskPath, child, true) != cIso9660::kDone) return false;
+        }
+    }
+    return true;
 }
 
 IsoNode* ProcessUsbToolCopy::FindInImage(const char* imagePath) {
@@ -87,15 +154,18 @@ uint32_t ProcessUsbToolCopy::OnCopyFromProduct(const ActionRow& row, const cStri
                                                const cStringObj& destination, bool& done) {
     const uint32_t step = MakeParentDirectory(destination);
     uint32_t e = kResultGeneral;
+    bool replaced = false;
     if (!IsFailure(step) && Hooks().HookCopyFile) {
         e = Hooks().HookCopyFile(source, destination, 0);
         if (e == kResultExists && MayOverwrite(destination)) {
             if (Hooks().HookDeleteFile) Hooks().HookDeleteFile(destination, kHookClearAttributes);
             e = Hooks().HookCopyFile(source, destination, kHookReplace);
+            replaced = true;
         }
     }
     done = !IsFailure(e);
-    if (done) m_createdItems.emplace_back(destination, row.action);
+    // A file that replaced one of the stick's own is not taken back.
+    if (done && !replaced) m_createdItems.emplace_back(destination, row.action);
     return e;
 }
 
@@ -105,36 +175,30 @@ uint32_t ProcessUsbToolCopy::OnExtractFile(const ActionRow& row, const cStringOb
     if (IsFailure(r)) return r;
     r = kResultOk;
     const IsoNode* node = FindInImage(row.name);
-    int e =
-        node ? m_engine.ExtractNode(ToNarrow(destination).c_str(), node, false) : cIso9660::kFailed;
-    done = e == cIso9660::kDone;
+    int e = node ? ExtractRecorded(destination, *node, false) : cIso9660::kFailed;
     if (e == cIso9660::kExists) {
         if (MayOverwrite(destination)) {
             // Overwriting replaces the item; a symbolic link in its place is not written
             // through, since it may lead anywhere, the system's files included.
-            if (!platform::IsSymbolicLink(destination)) {
-                e = m_engine.ExtractFile(row.name, ToNarrow(destination).c_str(), true);
-                done = e == cIso9660::kDone;
-            }
+            if (!platform::IsSymbolicLink(destination))
+                e = ExtractRecorded(destination, *node, true);
         } else {
             r = kResultCancelled;
         }
     }
-    if (done) m_createdItems.emplace_back(destination, row.action);
+    done = e == cIso9660::kDone;
     return r;
 }
 
 uint32_t ProcessUsbToolCopy::OnExtractDir(const ActionRow& row, const cStringObj& destination,
                                           bool& done) {
     if (!Hooks().HookMakeDirs) return kResultGeneral;
-    uint32_t r = Hooks().HookMakeDirs(destination);
+    uint32_t r = MakeFolders(destination);
     if (r == kResultDirExisted) r = MayOverwrite(destination) ? kResultOk : kResultCancelled;
     // Nor is a directory extracted through a symbolic link that stands in its place.
     if (!IsFailure(r) && !platform::IsSymbolicLink(destination)) {
-        // With overwrite on, the engine never answers "exists": only kDone is success.
-        done = m_engine.ExtractDirectory(ToNarrow(destination).c_str(), row.name, true) ==
-               cIso9660::kDone;
-        if (done) m_createdItems.emplace_back(destination, row.action);
+        const IsoNode* folder = FindInImage(row.name);
+        done = folder && folder->IsDirectory() && ExtractTree(destination, *folder);
     }
     return r;
 }

@@ -9,8 +9,10 @@
 // The tool that builds the stick: it extracts the table's items from the temporary
 // image copy to the drive, copies the program's own boot files there, edits the image
 // tree (the live system's big files out, the boot configuration patched) and at the
-// end rewrites the image copy in place from the tree. What it creates on the drive is
-// listed in createdItems, for the job's roll-back.
+// end rewrites the image copy in place from the tree. Every file and folder it creates on
+// the drive is listed in createdItems as it is made, for the job's roll-back; an item
+// that was there before (and that the user let it overwrite) is not listed, so that a
+// roll-back never removes what the stick held before the job.
 class ProcessUsbToolCopy final : public cBrisoltDiskMgrImpl::IProcessUsbTool {
 public:
     using ActionRow = cBrisoltDiskMgrImpl::ActionRow;
@@ -21,8 +23,9 @@ public:
     static constexpr uint32_t kRebuildUpper = 15;
     static constexpr int32_t kRebuildStarts = 20;
 
-    ProcessUsbToolCopy(const cStringObj& imageCopy, iBrisoltDiskMgr::UIProxy* proxy,
-                       CreatedItems& createdItems, uint8_t* stopFlag);
+    ProcessUsbToolCopy(const cStringObj& imageCopy, const cStringObj& targetRoot,
+                       iBrisoltDiskMgr::UIProxy* proxy, CreatedItems& createdItems,
+                       uint8_t* stopFlag);
     ProcessUsbToolCopy(const ProcessUsbToolCopy&) = delete;
     ProcessUsbToolCopy& operator=(const ProcessUsbToolCopy&) = delete;
 
@@ -42,10 +45,15 @@ public:
 
 private:
     uint32_t MakeParentDirectory(const cStringObj& destination);
+    uint32_t MakeFolders(const cStringObj& folder);
+    uint32_t MakeFolder(const cStringObj& folder);
+    int ExtractRecorded(const cStringObj& diskPath, const IsoNode& node, bool overwrite);
+    bool ExtractTree(const cStringObj& diskFolder, const IsoNode& folder);
     bool MayOverwrite(const cStringObj& destination);
     IsoNode* FindInImage(const char* imagePath);
 
     const cStringObj& m_imageCopy;
+    cStringObj m_root;  // the drive root without its trailing "/"; never created here
     iBrisoltDiskMgr::UIProxy* m_proxy = nullptr;
     CreatedItems& m_createdItems;
     uint8_t* m_stop = nullptr;

@@ -1,4 +1,5 @@
 #include "common/PathJoin.h"
+#include "platform/FileOps.h"
 #include "writer/Hooks.h"
 #include "writer/ResultCodes.h"
 #include "writer/cBrisoltDiskMgrImpl.h"
@@ -14,12 +15,14 @@ uint32_t cBrisoltDiskMgrImpl::RenameLiveMarker(const cStringObj& rootPath,
     if (!move) return kResultGeneral;
     const cStringObj from = PathJoin(rootPath, "livecd");
     const cStringObj to = PathJoin(rootPath, "liveusb");
+    // A marker that replaced the stick's own is not listed for the roll-back.
+    const bool isNew = !platform::PathExists(to);
     uint32_t r = move(from, to, 0);
     if (r == kResultExists && proxy &&
         proxy->AskOverwrite(ToNarrow(to)) == iBrisoltDiskMgr::kAnswerYes)
         r = move(from, to, kHookReplace);
     if (!IsFailure(r)) {
-        createdItems.emplace_back(to, actCopyFromProduct);
+        if (isNew) createdItems.emplace_back(to, actCopyFromProduct);
         if (proxy) proxy->OnProgress(kProgressRenamed);
     }
     return r;

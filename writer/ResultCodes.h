@@ -4,6 +4,7 @@
 // The writer's result codes. 0 is success; every failure has the top bit set and is
 // told from success by the sign of the code's signed view.
 inline constexpr uint32_t kResultOk = 0;
+inline constexpr uint32_t kResultActivated = 1;   // ActivatePartition set the flag; stays inside
 inline constexpr uint32_t kResultDirExisted = 3;  // HookMakeDirs only; never leaves the writer
 inline constexpr uint32_t kResultGeneral = 0x80000040;
 inline constexpr uint32_t kResultAccessDenied = 0x80000045;

@@ -63,6 +63,11 @@ public:
     // not null, is the stop byte another thread may set. The disk's boot sector is
     // written only while targetRoot is mounted from that disk, and the job succeeds
     // only if it still is at the end (kResultNotReady otherwise).
+    //
+    // A job that fails or is stopped takes back what it did: every file and folder it
+    // created on the drive, newest first, the temporary image, and the active flag it
+    // set. What the drive held before stays. Nothing is thrown out of it: a throw inside
+    // a stage ends the job with kResultGeneral and the same roll-back.
     uint32_t CreateUsbDisk(const cStringObj& imageFile, const cStringObj& targetRoot,
                            uint32_t diskNumber, iBrisoltDiskMgr::UIProxy* proxy,
                            int32_t* detailCode, uint8_t* cancelFlag);
@@ -90,6 +95,7 @@ protected:
     // test can stand in for one stage and watch the job around it.
     virtual uint32_t CheckAndFormatDrive(iBrisoltDiskMgr::UIProxy* proxy,
                                          const cStringObj& rootPath, int32_t* detailCode);
+    // kResultActivated when it set the flag, kResultOk when it left the disk as it was.
     virtual uint32_t ActivatePartition(uint32_t diskNumber);
     virtual uint32_t CheckFreeSpace(iBrisoltDiskMgr::UIProxy* proxy, const cStringObj& imageFile,
                                     const cStringObj& rootPath);
@@ -104,8 +110,31 @@ protected:
                                       const cStringObj& rootPath, iBrisoltDiskMgr::UIProxy* proxy);
     virtual uint32_t RenameLiveMarker(const cStringObj& rootPath, iBrisoltDiskMgr::UIProxy* proxy,
                                       CreatedItems& createdItems);
+    // kResultCancelled when the installer was not let run: such a stick does not boot.
     virtual uint32_t InstallBootLoader(const cStringObj& rootPath, iBrisoltDiskMgr::UIProxy* proxy);
+
+    // The seams around the stages: whether the drive is still the file system on the
+    // disk the job was given; flushing what was written to the drive; taking back the
+    // active flag that ActivatePartition set; and the moment the full bar stays on
+    // screen before the result (a dialog shows its message right after).
+    virtual bool IsDriveOnDisk(const cStringObj& rootPath, uint32_t diskNumber);
+    virtual uint32_t FlushDrive(const cStringObj& rootPath);
+    virtual uint32_t DeactivatePartition(uint32_t diskNumber);
+    virtual void HoldFullBar();
 
     // Removes what a failed job created, newest first, then the temporary image.
     void RollBack(const cStringObj& tempImage, const CreatedItems& createdItems);
+
+private:
+    // What a job has done that a failure takes back.
+    struct sJobTrail {
+        cStringObj tempImage;
+        CreatedItems createdItems;
+        bool activated = false;  // ActivatePartition set the flag
+    };
+
+    uint32_t RunStages(const cStringObj& imageFile, const cStringObj& targetRoot,
+                       uint32_t diskNumber, iBrisoltDiskMgr::UIProxy* proxy, int32_t* detailCode,
+                       uint8_t* cancelFlag, sJobTrail& trail);
+    void TakeBack(const cStringObj& targetRoot, uint32_t diskNumber, const sJobTrail& trail);
 };

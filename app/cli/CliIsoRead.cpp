@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/cli/CliCommands.h"
+#include "app/cli/CliIsoMessages.h"
 #include "common/Win32Error.h"
 #include "iso9660/cIso9660.h"
 #include "platform/FileStatus.h"
@@ -15,20 +16,15 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitExists = 17;
 
-// Why an image would not open, in words: the engine itself only says that it did not.
-std::string WhyNotOpened(const char* path) {
-    uint32_t error = 0;
-    platform::cFd file = platform::OpenFile(path, platform::enOpenMode::kRead, error);
-    if (!file) {
-        if (error == win32::kFileNotFound || error == win32::kPathNotFound) return "no such file";
-        if (error == win32::kAccessDenied) return "permission denied";
-        return "the file cannot be read";
-    }
-    uint64_t size = 0;
-    if (!platform::FileSizeOf(file, size)) return "the file cannot be read";
-    if (size == 0) return "the file is empty";
-    if (size % kIsoSectorSize != 0) return "its size is not a whole number of 2048-byte sectors";
-    return "no readable ISO 9660 volume descriptors";
+// The reason an image did not open, and what a listing or extraction leaves out.
+std::string WhyNotOpened(const cIso9660& engine, const char* path) {
+    return OpenFailureText(engine.OpenFailure(), path, platform::enOpenMode::kRead);
+}
+
+void WarnOfDamage(const cIso9660& engine) {
+    const std::string damage = ReadDamageText(engine.ReadDamage());
+    if (!damage.empty())
+        std::fprintf(stderr, "warning: parts of the image were left out: %s\n", damage.c_str());
 }
 
 void ListTree(const IsoNode& dir, std::string& path, std::string& out) {
@@ -66,9 +62,10 @@ int RunIsoList(int argc, char** argv) {
     cIso9660 engine(cIso9660::OpenReadOnly);
     const IsoImage* image = engine.OpenImage(argv[0]);
     if (!image) {
-        std::fprintf(stderr, "cannot open image: %s\n", WhyNotOpened(argv[0]).c_str());
+        std::fprintf(stderr, "cannot open image: %s\n", WhyNotOpened(engine, argv[0]).c_str());
         return kExitUsage;
     }
+    WarnOfDamage(engine);
     std::string path, out;
     ListTree(image->Root, path, out);
     std::fwrite(out.data(), 1, out.size(), stdout);
@@ -97,9 +94,10 @@ int RunIsoExtract(int argc, char** argv) {
     cIso9660 engine(cIso9660::OpenReadOnly);
     IsoImage* image = engine.OpenImage(imageFile);
     if (!image) {
-        std::fprintf(stderr, "cannot open image: %s\n", WhyNotOpened(imageFile).c_str());
+        std::fprintf(stderr, "cannot open image: %s\n", WhyNotOpened(engine, imageFile).c_str());
         return kExitFailure;
     }
+    WarnOfDamage(engine);
     const IsoNode* node = engine.FindNode(&image->Root, imagePath, nullptr, cIso9660::kWholePath);
     if (!node) {
         std::fprintf(stderr, "not in the image: %s\n", imagePath);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/cli/CliCommands.h"
+#include "app/cli/CliIsoMessages.h"
 #include "iso9660/cIso9660.h"
 #include "platform/FileStatus.h"
 #include "platform/cFd.h"
@@ -35,21 +36,10 @@ public:
     }
 };
 
-// Why an image would not open for rewriting, in words; the engine only says that it did not.
-std::string WhyNotOpened(const char* path) {
-    platform::sFileStatus status;
-    if (!platform::GetFileStatus(path, status)) return "no such file";
-    uint32_t error = 0;
-    if (!platform::OpenFile(path, platform::enOpenMode::kReadWrite, error))
-        return "it cannot be opened for writing";
-    if (status.size == 0 || status.size % kIsoSectorSize != 0)
-        return "its size is not a whole number of 2048-byte sectors";
-    return "no readable ISO 9660 volume descriptors";
-}
-
 int Usage() {
     std::fputs(
-        "usage: quovane-cli iso rebuild IMAGE [--remove IMAGEPATH]... [--add IMAGEPATH=FILE]...\n",
+        "usage: quovane-cli iso rebuild IMAGE [--remove IMAGEPATH]... [--add IMAGEPATH=FILE]...\n"
+        "                               [--lose-long-names]\n",
         stderr);
     return kExitUsage;
 }
@@ -57,6 +47,11 @@ int Usage() {
 int Fail(const std::string& why) {
     std::fprintf(stderr, "%s\n", why.c_str());
     return kExitFailure;
+}
+
+// A refusal before the first write: the file is as it was.
+int Refuse(const std::string& why, const char* imageFile) {
+    return Fail(why + "; the image is unchanged: " + imageFile);
 }
 
 // An image path as the tree spells it: no leading "/", and only plain components, so
@@ -76,8 +71,13 @@ bool NormaliseImagePath(std::string& path) {
     }
 }
 
-bool ParseEdits(int argc, char** argv, std::vector<sEdit>& edits) {
+bool ParseEdits(int argc, char** argv, std::vector<sEdit>& edits, bool& loseLongNames) {
     for (int i = 1; i < argc; i += 2) {
+        if (std::string_view(argv[i]) == "--lose-long-names") {
+            loseLongNames = true;
+            --i;
+            continue;
+        }
         if (i + 1 >= argc) return false;
         sEdit edit;
         const std::string_view option = argv[i];
@@ -98,26 +98,25 @@ bool ParseEdits(int argc, char** argv, std::vector<sEdit>& edits) {
     return true;
 }
 
-int Apply(cIso9660& engine, IsoImage& image, sEdit& edit) {
-    if (!NormaliseImagePath(edit.imagePath))
-        return Fail("not a usable image path: " + edit.imagePath);
+// Makes one edit of the tree; what stands in the way, or "" when it is done.
+std::string Apply(cIso9660& engine, IsoImage& image, sEdit& edit) {
+    if (!NormaliseImagePath(edit.imagePath)) return "not a usable image path: " + edit.imagePath;
     const char* path = edit.imagePath.c_str();
     IsoNode* existing = engine.FindNode(&image.Root, path, nullptr, cIso9660::kWholePath);
     if (!edit.add) {
         if (!existing || engine.RemoveNode(path) != cIso9660::kDone)
-            return Fail("not in the image: " + edit.imagePath);
-        return 0;
+            return "not in the image: " + edit.imagePath;
+        return "";
     }
     platform::sFileStatus status;
-    if (!platform::GetFileStatus(edit.diskFile, status))
-        return Fail("cannot read " + edit.diskFile);
+    if (!platform::GetFileStatus(edit.diskFile, status)) return "cannot read " + edit.diskFile;
     if ((status.mode & kFileTypeMask) != kRegularFile)
-        return Fail("not a regular file: " + edit.diskFile);
+        return "not a regular file: " + edit.diskFile;
     if (status.size > UINT32_MAX)
-        return Fail("too large for an ISO 9660 file (4 GiB or more): " + edit.diskFile);
+        return "too large for an ISO 9660 file (4 GiB or more): " + edit.diskFile;
     if (existing) {
         // As the disk writer's copy tool does: a file at the path is replaced.
-        if (existing->IsDirectory()) return Fail("a directory in the image: " + edit.imagePath);
+        if (existing->IsDirectory()) return "a directory in the image: " + edit.imagePath;
         engine.RemoveNode(path);
     }
     const size_t slash = edit.imagePath.rfind('/');
@@ -125,30 +124,48 @@ int Apply(cIso9660& engine, IsoImage& image, sEdit& edit) {
         const std::string parent = edit.imagePath.substr(0, slash);
         const IsoNode* dir =
             engine.FindNode(&image.Root, parent.c_str(), nullptr, cIso9660::kWholePath);
-        if (!dir || !dir->IsDirectory()) return Fail("no directory " + parent + " in the image");
+        if (!dir || !dir->IsDirectory()) return "no directory " + parent + " in the image";
     }
     if (!engine.AddFile(edit.diskFile.c_str(), path))
-        return Fail("cannot add " + edit.diskFile + " at " + edit.imagePath);
-    return 0;
+        return "cannot add " + edit.diskFile + " at " + edit.imagePath;
+    return "";
 }
 
 }  // namespace
 
 int RunIsoRebuild(int argc, char** argv) {
     std::vector<sEdit> edits;
-    if (argc < 1 || !ParseEdits(argc, argv, edits)) return Usage();
+    bool loseLongNames = false;
+    if (argc < 1 || !ParseEdits(argc, argv, edits, loseLongNames)) return Usage();
     const char* imageFile = argv[0];
 
     ImageTime = static_cast<int64_t>(std::time(nullptr));
     cProgressEngine engine;
     IsoImage* image = engine.OpenImage(imageFile);
     if (!image)
-        return Fail(std::string("cannot open image ") + imageFile + ": " + WhyNotOpened(imageFile));
+        return Fail(
+            std::string("cannot open image ") + imageFile + ": " +
+            OpenFailureText(engine.OpenFailure(), imageFile, platform::enOpenMode::kReadWrite));
+    // The rewrite carries primary and Joliet names only: an image whose long names live
+    // in Rock Ridge alone would come out with 8.3 names, which its boot loader may not
+    // find (GRUB looking for its modules, say).
+    const uint32_t flags = image->Flags;
+    if ((flags & IsoImage::hasRockRidge) && !(flags & IsoImage::hasJoliet) && !loseLongNames)
+        return Refuse(
+            "the image keeps its long names only in Rock Ridge, which a rebuilt image "
+            "does not carry: its names would shrink to 8.3 (--lose-long-names "
+            "rebuilds it anyway)",
+            imageFile);
     for (sEdit& edit : edits)
-        if (int r = Apply(engine, *image, edit); r != 0) return r;  // the image is untouched so far
+        if (const std::string why = Apply(engine, *image, edit); !why.empty())
+            return Refuse(why, imageFile);
     if (engine.WriteImage() != 0) {
         std::fputc('\n', stderr);
-        return Fail(std::string("rewriting failed; the image is no longer usable: ") + imageFile);
+        const enWriteFailure why = engine.WriteFailure();
+        if (why != enWriteFailure::kWriteFailed)
+            return Refuse("rewriting refused: " + WriteFailureText(why), imageFile);
+        return Fail("rewriting failed part-way (" + WriteFailureText(why) +
+                    "); the image is no longer usable: " + imageFile);
     }
     return 0;
 }

@@ -108,6 +108,17 @@ constexpr std::array kTable = {
            "Copyright (C) 2026 die Entwickler von quovane. Freie Software unter der GNU GPL.",
            "Copyright (C) 2026 les développeurs de quovane. Logiciel libre sous GNU GPL.",
            "Copyright (C) 2026 разработчики quovane. Свободная программа под GNU GPL."},
+    sEntry{129,
+           "Permission was denied when creating the USB Brisolt Disk: the administrator's "
+           "password was not given, or this user may not write to the USB device.",
+           "Beim Erstellen der USB Brisolt Disk wurde der Zugriff verweigert: Das "
+           "Administratorkennwort wurde nicht eingegeben, oder dieser Benutzer darf nicht auf "
+           "den USB-Datenträger schreiben.",
+           "L'accès a été refusé lors de la création du disque USB Brisolt : le mot de passe "
+           "administrateur n'a pas été fourni, ou cet utilisateur ne peut pas écrire sur le "
+           "support USB.",
+           "При создании USB Brisolt Disk доступ запрещён: пароль администратора не был "
+           "введён, или у этого пользователя нет права записи на USB носитель."},
     sEntry{137, "Searching for USB media", "Suche nach USB-Datenträgern",
            "Recherche de supports USB", "Поиск USB носителей"},
     sEntry{138, "Recording", "Speichern", "Création", "Запись"},

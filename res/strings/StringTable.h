@@ -35,7 +35,8 @@ enum enStringId : uint32_t {
     kImagePathLabel = 124,
     kDriveListLabel = 125,
     kBrowse = 126,
-    kNotice = 127,  // the About box's notice line
+    kNotice = 127,        // the About box's notice line
+    kAccessDenied = 129,  // a failed job's text for 0x80000045: root rights refused, or no write
     kSearching = 137,
     kRecording = 138,
     kDescription = 139,

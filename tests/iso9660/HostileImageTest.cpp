@@ -72,6 +72,7 @@ TEST_F(HostileImage, DirectoriesPointingBackOrTwiceAreCut) {
     ASSERT_NE(engine.OpenImage(image.c_str()), nullptr);
     EXPECT_EQ(Listing(engine),
               (std::set<std::string>{"aa/", "aa/keep.txt\t1", "dd/", "zz.txt\t1"}));
+    EXPECT_EQ(engine.ReadDamage(), iso9660::kDamageLoop);
     cTempDir out;
     EXPECT_EQ(engine.ExtractDirectory(out.Path().c_str(), "", false), 0);
 }

@@ -8,6 +8,7 @@
 #include "IsoReadFixtures.h"
 #include "VariedImages.h"
 #include "iso9660/cIso9660.h"
+#include "tests/support/ToolProcess.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST_F(OpenImage, RefusesWhatIsNoImage) {
     struct sCase {
         const char* name;
         std::string bytes;
-        bool opens;
+        enOpenFailure why;  // kNone: it opens
     };
     std::string noTerminator = all;   // the terminator's type becomes one that is skipped,
     for (size_t s = 16; s < 24; ++s)  // and the sectors after it hold no descriptor
@@ -55,26 +56,31 @@ TEST_F(OpenImage, RefusesWhatIsNoImage) {
     longRoot[16 * 2048 + 156] = 35;
 
     const sCase cases[] = {
-        {"good", all, true},
-        {"empty", "", false},
-        {"sixteen-sectors", std::string(16 * 2048, '\0'), false},
-        {"one-byte-over", all + "x", false},
-        {"2049-bytes", std::string(2049, 'x'), false},
-        {"no-terminator", noTerminator, false},
-        {"terminator-first", terminatorFirst, false},
-        {"block-size", badBlockSize, false},
-        {"version", badVersion, false},
-        {"long-root-record", longRoot, false},
+        {"good", all, enOpenFailure::kNone},
+        {"empty", "", enOpenFailure::kNotWholeSectors},
+        {"sixteen-sectors", std::string(16 * 2048, '\0'), enOpenFailure::kTooSmall},
+        {"one-byte-over", all + "x", enOpenFailure::kNotWholeSectors},
+        {"2049-bytes", std::string(2049, 'x'), enOpenFailure::kNotWholeSectors},
+        {"no-terminator", noTerminator, enOpenFailure::kBadDescriptor},  // runs into data
+        {"terminator-first", terminatorFirst, enOpenFailure::kNoPrimary},
+        {"block-size", badBlockSize, enOpenFailure::kBadVolume},
+        {"version", badVersion, enOpenFailure::kBadDescriptor},
+        {"long-root-record", longRoot, enOpenFailure::kBadVolume},
     };
     for (const auto& c : cases) {
         const std::string path = m_dir / c.name;
         WriteFile(path, c.bytes);
         cIso9660 engine;
-        EXPECT_EQ(engine.OpenImage(path.c_str()) != nullptr, c.opens) << c.name;
-        EXPECT_EQ(engine.Image() != nullptr, c.opens) << c.name;
+        const bool opens = c.why == enOpenFailure::kNone;
+        EXPECT_EQ(engine.OpenImage(path.c_str()) != nullptr, opens) << c.name;
+        EXPECT_EQ(engine.Image() != nullptr, opens) << c.name;
+        if (!opens) {
+            EXPECT_EQ(engine.OpenFailure(), c.why) << c.name;
+        }
     }
     cIso9660 engine;
     EXPECT_EQ(engine.OpenImage((m_dir / "missing.iso").c_str()), nullptr);
+    EXPECT_EQ(engine.OpenFailure(), enOpenFailure::kCannotOpen);
 }
 
 TEST_F(OpenImage, ReadsPrimaryNamesInLowerCaseWithVersion) {
@@ -150,6 +156,14 @@ TEST_F(OpenImage, RefusesABootCatalogWithoutTheFixedValidationBytes) {
               "\x12\x34");  // as with an identification string
     cIso9660 engine;
     EXPECT_EQ(engine.OpenImage(image.c_str()), nullptr);
+    EXPECT_EQ(engine.OpenFailure(), enOpenFailure::kBootCatalog);
+
+    // The command line says so, rather than blaming the descriptors.
+    const std::string cli = std::string(QUOVANE_PRODUCT_DIR) + "/quovane-cli";
+    if (!fs::exists(cli)) return;
+    std::string said;
+    EXPECT_EQ(toolprocess::Capture({cli, "iso", "list", image}, said, true), 2);
+    EXPECT_NE(said.find("boot catalog is not of the accepted form"), std::string::npos) << said;
 }
 
 // Every recipe's tree equals xorriso's reading of the same hierarchy, and the El Torito

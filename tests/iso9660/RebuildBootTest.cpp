@@ -378,3 +378,96 @@ TEST(RebuildImage, EmulatedDisksKeepTheirMediaAndWholeImage) {
         }
     }
 }
+
+namespace {
+
+// A rewrite that can't be carried out is refused while it is planned, and the image file
+// keeps every byte; the reason tells which check refused it.
+TEST(RebuildImage, RefusedRewriteLeavesTheImageUnchanged) {
+    if (!HaveImageTools()) GTEST_SKIP() << "needs xorriso and the isolinux files";
+    cScratchDir dir;
+    const std::string image = MakeRescueImage(dir, false);
+    ASSERT_FALSE(image.empty());
+    const std::string before = ReadFile(image);
+    const std::string disk = dir / "added.bin";
+
+    struct sCase {
+        const char* name;
+        void (*spoil)(cIso9660& engine, const std::string& disk);
+        enWriteFailure why;
+    };
+    const sCase cases[] = {
+        {"data past the end",
+         [](cIso9660& engine, const std::string&) {
+             IsoNode* node = engine.FindNode(&engine.Image()->Root, "zz/after-the-large-files.bin",
+                                             nullptr, cIso9660::kWholePath);
+             ASSERT_NE(node, nullptr);
+             node->Extent = engine.Image()->ImageSectors - 1;
+         },
+         enWriteFailure::kDataOutsideImage},
+        {"disk file gone",
+         [](cIso9660& engine, const std::string& file) {
+             WriteFile(file, PatternBytes(10000, 7));
+             ASSERT_NE(engine.AddFile(file.c_str(), "added.bin"), nullptr);
+             fs::remove(file);
+         },
+         enWriteFailure::kDiskFileChanged},
+        {"disk file shrunk",
+         [](cIso9660& engine, const std::string& file) {
+             WriteFile(file, PatternBytes(10000, 7));
+             ASSERT_NE(engine.AddFile(file.c_str(), "added.bin"), nullptr);
+             WriteFile(file, "short");
+         },
+         enWriteFailure::kDiskFileChanged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cIso9660 engine(kBothOptions);
+        ASSERT_NE(engine.OpenImage(image.c_str()), nullptr);
+        ASSERT_EQ(engine.RemoveNode("livecd"), 0);
+        c.spoil(engine, disk);
+        EXPECT_EQ(engine.WriteImage(), -1);
+        EXPECT_EQ(engine.WriteFailure(), c.why);
+        EXPECT_EQ(engine.MovedSectors(), 0u);
+        EXPECT_TRUE(ReadFile(image) == before);
+    }
+}
+
+// An image whose long names live in Rock Ridge alone would come out of a rebuild with
+// 8.3 names: the command refuses before writing, unless told to go on.
+TEST(RebuildImage, CommandRefusesToDropRockRidgeOnlyNames) {
+    const std::string cli = std::string(QUOVANE_PRODUCT_DIR) + "/quovane-cli";
+    if (!HaveTool("xorriso")) GTEST_SKIP() << "xorriso is not installed";
+    if (!fs::exists(cli)) GTEST_SKIP() << "quovane-cli is not built";
+    cScratchDir dir;
+    WriteFile(dir / "src/boot/grub/i386-pc/part_acorn.mod", "module");
+    WriteFile(dir / "src/readme.txt", "r");
+    const std::string rockRidge = dir / "rr.iso";
+    const std::string joliet = dir / "joliet.iso";
+    ASSERT_EQ(
+        RunCommand({"xorriso", "-as", "mkisofs", "-quiet", "-R", "-o", rockRidge, dir / "src"})
+            .exitCode,
+        0);
+    ASSERT_EQ(
+        RunCommand({"xorriso", "-as", "mkisofs", "-quiet", "-R", "-J", "-o", joliet, dir / "src"})
+            .exitCode,
+        0);
+    const std::string before = ReadFile(rockRidge);
+
+    auto refused = RunCommand({cli, "iso", "rebuild", rockRidge});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.output.find("Rock Ridge"), std::string::npos) << refused.output;
+    EXPECT_NE(refused.output.find("the image is unchanged"), std::string::npos) << refused.output;
+    EXPECT_TRUE(ReadFile(rockRidge) == before);
+
+    // With Joliet beside Rock Ridge the long names survive: no refusal.
+    auto withJoliet = RunCommand({cli, "iso", "rebuild", joliet});
+    EXPECT_EQ(withJoliet.exitCode, 0) << withJoliet.output;
+
+    auto forced = RunCommand({cli, "iso", "rebuild", rockRidge, "--lose-long-names"});
+    EXPECT_EQ(forced.exitCode, 0) << forced.output;
+    auto listing = RunCommand({cli, "iso", "list", rockRidge});
+    EXPECT_NE(listing.output.find("part_aco.mod"), std::string::npos) << listing.output;
+}
+
+}  // namespace

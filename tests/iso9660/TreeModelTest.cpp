@@ -39,25 +39,23 @@ TEST(CompareNames, FollowsTheNameOrder) {
     }
 }
 
-TEST(NamePool, SharesEqualStringsAndEmptiesOnClose) {
-    {
-        cIso9660 engine;
-        const char* a = NamePool::Intern("brisolt/help");
-        const char* b = NamePool::Intern(std::string("brisolt/") + "help");
-        EXPECT_EQ(a, b);
-        EXPECT_NE(a, NamePool::Intern("brisolt"));
-        // Far more strings than the first table has buckets: every one stays findable.
-        std::vector<const char*> stored;
-        for (int i = 0; i < 20000; ++i)
-            stored.push_back(NamePool::Intern("name" + std::to_string(i)));
-        for (int i = 0; i < 20000; i += 997)
-            EXPECT_EQ(NamePool::Intern("name" + std::to_string(i)), stored[size_t(i)]);
-        EXPECT_STREQ(stored[12345], "name12345");
-        engine.CloseImage();
-        EXPECT_EQ(NamePool::Count(), 0u);
-    }
-    cIso9660 next;
-    EXPECT_EQ(NamePool::Count(), 0u);
+TEST(NamePool, SharesEqualStringsAndEmptiesOnClear) {
+    NamePool pool;
+    const char* a = pool.Intern("brisolt/help");
+    const char* b = pool.Intern(std::string("brisolt/") + "help");
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, pool.Intern("brisolt"));
+    EXPECT_STREQ(pool.Intern(""), "");
+    // Far more strings than the first table has slots: every one stays findable.
+    std::vector<const char*> stored;
+    for (int i = 0; i < 20000; ++i) stored.push_back(pool.Intern("name" + std::to_string(i)));
+    for (int i = 0; i < 20000; i += 997)
+        EXPECT_EQ(pool.Intern("name" + std::to_string(i)), stored[size_t(i)]);
+    EXPECT_STREQ(stored[12345], "name12345");
+    EXPECT_EQ(pool.Count(), 20003u);
+    pool.Clear();
+    EXPECT_EQ(pool.Count(), 0u);
+    EXPECT_STREQ(pool.Intern("again"), "again");
 }
 
 // A tree to edit: made by xorriso from a few folders.
@@ -184,8 +182,25 @@ TEST_F(TreeModel, RemoveNodeTakesTheSubtreeAndKeepsSiblingsInOrder) {
 TEST_F(TreeModel, CloseImageReleasesEverything) {
     m_engine.CloseImage();
     EXPECT_EQ(m_engine.Image(), nullptr);
-    EXPECT_EQ(NamePool::Count(), 0u);
     m_engine.CloseImage();  // twice is harmless
+}
+
+// Each image owns its names: closing or destroying one engine leaves the names of
+// another engine's image (the same file opened twice here) intact. Under
+// AddressSanitizer a shared pool showed as a use after free.
+TEST_F(TreeModel, AnotherEngineGoingLeavesTheNamesAlone) {
+    {
+        cIso9660 second(cIso9660::OpenReadOnly);
+        ASSERT_NE(second.OpenImage(m_image.c_str()), nullptr);
+        ASSERT_NE(second.AddFile(m_disk.c_str(), "added.txt"), nullptr);
+    }
+    cIso9660 third;
+    third.CloseImage();
+    IsoNode* help = Find("brisolt/help");
+    ASSERT_NE(help, nullptr);
+    EXPECT_STREQ(help->Name, "help");
+    EXPECT_STREQ(m_engine.Image()->Path, m_image.c_str());
+    EXPECT_NE(Find("brisolt/help/index.html"), nullptr);
 }
 
 }  // namespace

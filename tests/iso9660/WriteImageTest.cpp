@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "iso9660/PlaceFileData.h"
-#include "iso9660/SortChildren.h"
-#include "iso9660/WriteImage.h"
 #include "iso9660/cIso9660.h"
+#include "iso9660/write/PlaceFileData.h"
+#include "iso9660/write/SortTree.h"
+#include "iso9660/write/WriteImage.h"
 #include "platform/cFd.h"
 #include "tests/iso9660/WriterTestSupport.h"
 
@@ -64,8 +64,8 @@ TEST(WriteImage, TreeFromDiskPassesEveryReader) {
     }
     IsoImage& image = tree.Image();
     image.Flags = IsoImage::hasJoliet;
-    image.PrimaryVolume.VolumeId = NamePool::Intern("handmade");
-    image.JolietVolume.VolumeId = NamePool::Intern("Handmade");
+    image.PrimaryVolume.VolumeId = image.Names.Intern("handmade");
+    image.JolietVolume.VolumeId = image.Names.Intern("Handmade");
     const std::string systemArea = PatternBytes(16 * 2048, 99);
     const std::string path = dir / "out.iso";
     image.File = MakeBlankImage(path, systemArea);
@@ -134,7 +134,8 @@ TEST(WriteImage, PrimaryOnlyLayoutAndFailures) {
     // A source file gone since it was added fails the write.
     cHandTree missing;
     ASSERT_NE(missing.AddDiskFile(missing.Image().Root, "gone", disk), nullptr);
-    missing.Image().Root.Children[0].SourcePath = NamePool::Intern(dir / "no-such-file");
+    missing.Image().Root.Children[0].SourcePath =
+        missing.Image().Names.Intern(dir / "no-such-file");
     missing.Image().File = MakeBlankImage(dir / "second.iso", std::string(16 * 2048, '\0'));
     EXPECT_EQ(iso9660::RewriteImage(missing.Image(), kBothOptions, nullptr), -1);
 }
@@ -170,7 +171,7 @@ TEST(PlaceFileData, OverlappingMovesSharedDataAndEmptyFiles) {
     std::vector<IsoNode*> nodes;
     for (const auto& f : layout) {
         IsoNode node;
-        node.Name = NamePool::Intern(f.name);
+        node.Name = tree.Image().Names.Intern(f.name);
         node.Extent = f.extent;
         node.Size = f.size;
         IsoNode* added = tree.AddDirectory(*sub, f.name);  // a slot, made a file below

@@ -8,14 +8,12 @@
 #include <string>
 
 #include "common/cByteWriter.h"
-#include "iso9660/BootCatalog.h"
-#include "iso9660/DirectoryRecord.h"
-#include "iso9660/DiscDates.h"
-#include "iso9660/Hierarchy.h"
-#include "iso9660/MakeJolietName.h"
-#include "iso9660/MakePrimaryName.h"
-#include "iso9660/TextField.h"
-#include "iso9660/VolumeDescriptors.h"
+#include "iso9660/format/Dates.h"
+#include "iso9660/format/DirectoryRecord.h"
+#include "iso9660/format/ElTorito.h"
+#include "iso9660/format/Names.h"
+#include "iso9660/format/PathTableRecord.h"
+#include "iso9660/format/VolumeDescriptor.h"
 
 using namespace iso9660;
 
@@ -116,14 +114,14 @@ TEST(DirectoryRecord, EvenIdentifierGetsPaddingAndBothByteOrders) {
     s.fill(std::byte{0xEE});
     cByteWriter out(s);
     const sRecordFields f{0x00012345, 4096, 0, true, "AB"};
-    ASSERT_TRUE(WriteDirectoryRecord(out, 0, f));
+    ASSERT_TRUE(EncodeDirectoryRecord(out, 0, f));
     EXPECT_EQ(At(s, 0), 36);
     EXPECT_EQ(Str(s, 2, 8), std::string("\x45\x23\x01\0\0\x01\x23\x45", 8));
     EXPECT_EQ(At(s, 25), 2);
     EXPECT_EQ(Str(s, 28, 4), std::string("\1\0\0\1", 4));
     EXPECT_EQ(Str(s, 33, 3), std::string("AB\0", 3));
     EXPECT_EQ(At(s, 36), 0xEE);  // nothing written past the record
-    ASSERT_TRUE(WritePathTableRecord(out, 100, 21, 1, "BOO", true));
+    ASSERT_TRUE(EncodePathTableRecord(out, 100, 21, 1, "BOO", true));
     EXPECT_EQ(Str(s, 100, 12), std::string("\3\0\0\0\0\x15\0\1BOO\0", 12));
 }
 
@@ -137,7 +135,7 @@ TEST(VolumeDescriptors, JolietDescriptorFields) {
     v.typeMSector = 22;
     v.rootExtent = 25;
     v.rootBytes = 2048;
-    ASSERT_TRUE(EncodeVolumeDescriptor(s, v, enVolumeKind::kJoliet, 1275395696));
+    ASSERT_TRUE(EncodeVolumeDescriptor(s, v, enHierarchy::kJoliet, 1275395696));
     EXPECT_EQ(Str(s, 0, 7), std::string("\2CD001\1", 7));
     EXPECT_EQ(Str(s, 88, 4), std::string("\x25\x2F\x43\0", 4));
     EXPECT_EQ(Str(s, 80, 8), std::string("\x2C\x01\0\0\0\0\x01\x2C", 8));

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "iso9660/MakePrimaryName.h"
+#include "iso9660/format/Names.h"
 #include "tests/support/ToolProcess.h"
 
 namespace writetest {
@@ -145,7 +145,7 @@ std::string CheckWithReaders(const std::string& image, const FileMap& files,
 }
 
 cHandTree::cHandTree() {
-    m_image.Root.Name = NamePool::Intern(".");
+    m_image.Root.Name = m_image.Names.Intern(".");
     m_image.Root.Mode = kIsoModeDirectory;
 }
 
@@ -162,7 +162,6 @@ void FreeNodes(IsoNode& node) {
 
 cHandTree::~cHandTree() {
     FreeNodes(m_image.Root);
-    NamePool::Clear();
 }
 
 // Room for 256 children is made at once, so that pointers to nodes stay valid while
@@ -181,7 +180,7 @@ IsoNode* cHandTree::Append(IsoNode& parent, const IsoNode& node) {
 
 IsoNode* cHandTree::AddDirectory(IsoNode& parent, const std::string& name) {
     IsoNode node;
-    node.Name = NamePool::Intern(name);
+    node.Name = m_image.Names.Intern(name);
     node.Mode = kIsoModeDirectory;
     node.ModificationTime = 1275395696;
     return Append(parent, node);
@@ -190,8 +189,8 @@ IsoNode* cHandTree::AddDirectory(IsoNode& parent, const std::string& name) {
 IsoNode* cHandTree::AddDiskFile(IsoNode& parent, const std::string& name,
                                 const std::string& diskPath) {
     IsoNode node;
-    node.Name = NamePool::Intern(name);
-    node.SourcePath = NamePool::Intern(diskPath);
+    node.Name = m_image.Names.Intern(name);
+    node.SourcePath = m_image.Names.Intern(diskPath);
     node.Size = static_cast<uint32_t>(fs::file_size(diskPath));
     node.Mode = 0100644;
     node.ModificationTime = 1275395696;

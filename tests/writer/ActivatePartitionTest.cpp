@@ -14,15 +14,20 @@ protected:
     cStageAccess writer;
 };
 
-TEST_F(ActivatePartition, MarksOnlyTheFirstEntryActive) {
+TEST_F(ActivatePartition, MarksOnlyTheFirstEntryActiveAndTakesItBack) {
     MakeMbrDisk(dev / "sdab", 0x00, 0x80);
     const std::string before = ReadText(dev / "sdab");
-    EXPECT_EQ(writer.ActivatePartition(27), kResultOk);
+    EXPECT_EQ(writer.ActivatePartition(27), kResultActivated);
     std::string after = ReadText(dev / "sdab");
     EXPECT_EQ(after[446], '\x80');
     EXPECT_EQ(after[462], '\x80');
     after[446] = before[446];
     EXPECT_TRUE(after == before) << "a byte other than the boot indicator changed";
+
+    // The roll-back's counterpart: the disk is as it was, the second entry's flag kept.
+    EXPECT_EQ(writer.DeactivatePartition(27), kResultOk);
+    EXPECT_TRUE(ReadText(dev / "sdab") == before);
+    EXPECT_EQ(writer.DeactivatePartition(5), kResultGeneral);  // no such disk
 }
 
 TEST_F(ActivatePartition, LeavesDisksAloneWhenNothingToDo) {

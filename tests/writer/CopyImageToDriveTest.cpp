@@ -67,7 +67,8 @@ TEST_F(CopyImageToDrive, ExistingImageDeclinedKeepsListCorrect) {
     yes.overwriteAnswer = iBrisoltDiskMgr::kAnswerYes;
     cBrisoltDiskMgrImpl::CreatedItems items;
     EXPECT_EQ(writer.CopyImageToDrive(nullptr, items, image, temp, root, &yes), kResultOk);
-    EXPECT_EQ(items.size(), 2u);
+    // Both images were there from the last case: a roll-back deletes neither.
+    EXPECT_TRUE(items.empty());
     EXPECT_EQ(ReadText(root + "brisolt/brisolt.iso"), ReadText(image));
 }
 

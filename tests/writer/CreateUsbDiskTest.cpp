@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
 #include "common/PathJoin.h"
 #include "tests/platform/FakeMounts.h"
@@ -22,11 +23,13 @@ using CreatedItems = cBrisoltDiskMgrImpl::CreatedItems;
 // What the copy tool leaves on the stick and lists, in its order.
 void BuildStick(const cStringObj& root, CreatedItems& created) {
     auto on = [&root](const char* name) { return PathJoin(root, name); };
-    fs::create_directories(on("brisolt/help"));
     WriteText(on("livecd"), "marker");
     created.emplace_back(on("livecd"), cBrisoltDiskMgrImpl::actExtractFile);
-    WriteText(on("brisolt/help/index.html"), "help");
+    fs::create_directories(on("brisolt/help"));
+    created.emplace_back(on("brisolt"), cBrisoltDiskMgrImpl::actExtractDir);
     created.emplace_back(on("brisolt/help"), cBrisoltDiskMgrImpl::actExtractDir);
+    WriteText(on("brisolt/help/index.html"), "help");
+    created.emplace_back(on("brisolt/help/index.html"), cBrisoltDiskMgrImpl::actExtractFile);
     WriteText(on("brisolt/grub.exe"), "memdisk");
     created.emplace_back(on("brisolt/grub.exe"), cBrisoltDiskMgrImpl::actCopyFromProduct);
     WriteText(on("syslinux.cfg"), "DEFAULT usb\n");
@@ -199,29 +202,85 @@ TEST_F(CreateUsbDisk, FailedBootLoaderRollsBackNewestFirst) {
     EXPECT_EQ(Run(), kResultNotFound);
 
     const auto deletions = Deletions();
-    ASSERT_EQ(deletions.size(), 8u);
     const std::vector<std::string> expected = {
         "delete " + root + "liveusb 0",
         "delete " + root + "brisolt/brisolt.iso 0",
         "delete " + root + "brisolt/brisoltusb.iso 0",
         "delete " + root + "syslinux.cfg 0",
         "delete " + root + "brisolt/grub.exe 0",
+        "delete " + root + "brisolt/help/index.html 0",
         "rmdir " + root + "brisolt/help",
+        "rmdir " + root + "brisolt",
         "delete " + root + "livecd 0",
     };
-    EXPECT_EQ(std::vector<std::string>(deletions.begin(), deletions.begin() + 7), expected);
-    EXPECT_EQ(deletions[7].rfind("delete " + (dir / "tmp/"), 0), 0u);
+    ASSERT_EQ(deletions.size(), expected.size() + 1);
+    EXPECT_EQ(std::vector<std::string>(deletions.begin(), deletions.end() - 1), expected);
+    EXPECT_EQ(deletions.back().rfind("delete " + (dir / "tmp/"), 0), 0u);
 
-    // Only the help folder stays: the files extracted into it were not listed.
-    std::vector<std::string> left;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        left.push_back(fs::relative(entry.path(), root).string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left,
-              (std::vector<std::string>{"brisolt", "brisolt/help", "brisolt/help/index.html"}));
+    EXPECT_TRUE(fs::is_empty(root));
     EXPECT_TRUE(TempDirEmpty());
     EXPECT_TRUE(std::find(proxy.progress.begin(), proxy.progress.end(), 100) ==
                 proxy.progress.end());
+}
+
+// A throw deep inside a stage is a failure like any other: a code, and the roll-back.
+TEST_F(CreateUsbDisk, AThrowInsideAStageRollsBack) {
+    for (const char* stage : {"CheckFreeSpace", "ProcessUsbIso", "CopyImageToDrive",
+                              "RenameLiveMarker", "InstallBootLoader"}) {
+        cRecordingHooks fresh;
+        cScriptedDiskMgr scripted;
+        scripted.buildStick = &BuildStick;
+        scripted.real = {"ActivatePartition", "CheckFreeSpace", "CopyWithProgress",
+                         "CopyImageToDrive", "RenameLiveMarker"};
+        scripted.actions[stage] = [] { throw std::length_error("deep inside"); };
+        MakeMbrDisk(dir / "dev/sdc", 0x00, 0x80);
+        EXPECT_EQ(scripted.CreateUsbDisk(image, root, 2, &proxy, &detail, &stop), kResultGeneral)
+            << stage;
+        EXPECT_TRUE(fs::is_empty(root)) << stage;
+        EXPECT_TRUE(TempDirEmpty()) << stage;
+        EXPECT_EQ(ReadText(dir / "dev/sdc")[446], '\x00') << stage;
+    }
+}
+
+// The active flag is the job's only when it set it, and goes with the job's files.
+TEST_F(CreateUsbDisk, ActiveFlagTakenBackWithTheJob) {
+    struct sCase {
+        const char* what;
+        uint8_t bootBefore;
+        const char* failingStage;  // null: the job succeeds
+        uint32_t result;
+        char bootAfter;
+    };
+    const sCase cases[] = {
+        {"succeeds", 0x00, nullptr, kResultOk, '\x80'},
+        {"space declined", 0x00, "CheckFreeSpace", kResultCancelled, '\x00'},
+        {"boot loader fails", 0x00, "InstallBootLoader", kResultGeneral, '\x00'},
+        {"active before, fails", 0x80, "InstallBootLoader", kResultGeneral, '\x80'},
+    };
+    for (const auto& c : cases) {
+        cRecordingHooks fresh;
+        cScriptedDiskMgr scripted;
+        scripted.buildStick = &BuildStick;
+        scripted.real = {"ActivatePartition", "CheckFreeSpace", "CopyWithProgress",
+                         "CopyImageToDrive", "RenameLiveMarker"};
+        if (c.failingStage) scripted.results[c.failingStage] = c.result;
+        MakeMbrDisk(dir / "dev/sdc", c.bootBefore, 0x80);
+        const std::string before = ReadText(dir / "dev/sdc");
+        EXPECT_EQ(scripted.CreateUsbDisk(image, root, 2, &proxy, &detail, &stop), c.result)
+            << c.what;
+        const std::string after = ReadText(dir / "dev/sdc");
+        EXPECT_EQ(after[446], c.bootAfter) << c.what;
+        EXPECT_EQ(after.substr(447), before.substr(447)) << c.what;
+        for (const auto& entry : fs::directory_iterator(root)) fs::remove_all(entry.path());
+    }
+
+    // A stop right after the flag was set takes it back too.
+    MakeMbrDisk(dir / "dev/sdc", 0x00, 0x80);
+    cScriptedDiskMgr stopped;
+    stopped.real = {"ActivatePartition"};
+    stopped.actions["ActivatePartition"] = [this] { stop = 1; };
+    EXPECT_EQ(stopped.CreateUsbDisk(image, root, 2, &proxy, &detail, &stop), kResultCancelled);
+    EXPECT_EQ(ReadText(dir / "dev/sdc")[446], '\x00');
 }
 
 TEST_F(CreateUsbDisk, WithoutProxyNoProgressAndNoQuestion) {

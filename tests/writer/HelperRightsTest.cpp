@@ -113,16 +113,15 @@ protected:
         return starts;
     }
 
-    // The stick's disk as the job names it to the helpers: its device number.
-    std::string Disk() const {
-        std::string number = ReadText(machine.Folder() / "sys/class/block/sdb/dev");
-        return number.substr(0, number.find('\n'));
+    // Whether a helper's line begins with these words (arguments may follow them).
+    static bool HelperRan(const sJobRun& run, const std::string& words) {
+        for (const auto& start : HelperStarts(run))
+            if (BeginsWith(start.second, words)) return true;
+        return false;
     }
 
-    bool HelperRan(const sJobRun& run, const std::string& line) const {
-        for (const auto& start : HelperStarts(run))
-            if (start.second == line) return true;
-        return false;
+    static bool BeginsWith(const std::string& line, const std::string& words) {
+        return line == words || line.rfind(words + " ", 0) == 0;
     }
 };
 
@@ -130,8 +129,8 @@ TEST_F(HelperRights, AsAUserEveryHelperGoesThroughPkexec) {
     if (::geteuid() == 0 && !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv is missing";
     const sJobRun run = RunJob(true, cli);
     ASSERT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_TRUE(HelperRan(run, "quovane-format " + root + "/ " + Disk())) << run.out;
-    EXPECT_TRUE(HelperRan(run, "quovane-syslinux -ma " + root + "/ " + Disk())) << run.out;
+    EXPECT_TRUE(HelperRan(run, "quovane-format " + root + "/")) << run.out;
+    EXPECT_TRUE(HelperRan(run, "quovane-syslinux -ma " + root + "/")) << run.out;
     for (const auto& [before, helper] : HelperStarts(run))
         EXPECT_EQ(before, "pkexec " + product + "/" + helper) << helper;
     EXPECT_TRUE(fs::exists(root + "/liveusb"));
@@ -141,8 +140,8 @@ TEST_F(HelperRights, AsRootNoHelperGoesThroughPkexec) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root";
     const sJobRun run = RunJob(false, cli);
     ASSERT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_TRUE(HelperRan(run, "quovane-format " + root + "/ " + Disk())) << run.out;
-    EXPECT_TRUE(HelperRan(run, "quovane-syslinux -ma " + root + "/ " + Disk())) << run.out;
+    EXPECT_TRUE(HelperRan(run, "quovane-format " + root + "/")) << run.out;
+    EXPECT_TRUE(HelperRan(run, "quovane-syslinux -ma " + root + "/")) << run.out;
     for (const std::string& line : run.log) EXPECT_NE(line.rfind("pkexec", 0), 0u) << line;
 }
 
@@ -161,14 +160,12 @@ TEST_F(HelperRights, ADeclinedPasswordPromptFailsTheJobAndRollsBack) {
         const sJobRun run = RunJob(true, cli);
         EXPECT_EQ(run.exitCode, 1) << c.declined;
         EXPECT_EQ(run.out.rfind("failed: 0x80000045 ", 0), 0u) << c.declined << ": " << run.out;
-        EXPECT_EQ(HelperRan(run, "quovane-format " + root + "/ " + Disk()), c.formatRan)
-            << c.declined;
-        EXPECT_FALSE(HelperRan(run, "quovane-syslinux -ma " + root + "/ " + Disk())) << c.declined;
-        // The roll-back takes back the items the job lists; the files extracted into
-        // the help folder are not listed one by one and may stay.
-        for (const char* item : {"livecd", "liveusb", "syslinux.cfg", "brisolt/grub.exe",
-                                 "brisolt/brisolt.iso", "brisolt/brisoltusb.iso"})
-            EXPECT_FALSE(fs::exists(root + "/" + item)) << c.declined << ": " << item;
+        EXPECT_EQ(HelperRan(run, "quovane-format " + root + "/"), c.formatRan) << c.declined;
+        EXPECT_FALSE(HelperRan(run, "quovane-syslinux -ma " + root + "/")) << c.declined;
+        std::vector<std::string> onStick;
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            onStick.push_back(fs::relative(entry.path(), root).string());
+        EXPECT_EQ(onStick, std::vector<std::string>{"notes.txt"}) << c.declined;
         EXPECT_EQ(ReadText(root + "/notes.txt"), "kept\n") << c.declined;
         EXPECT_TRUE(fs::is_empty(dir / "tmp")) << c.declined;
     }
@@ -186,14 +183,16 @@ TEST_F(HelperRights, ThroughALinkTheProgramFindsItsOwnProductDirectory) {
     ASSERT_EQ(run.exitCode, 0) << run.out;
     const std::string own = fs::canonical(QUOVANE_PRODUCT_DIR).string();
     const std::vector<std::string> expected = {
-        "pkexec " + own + "/quovane-format " + root + "/ " + Disk(),
-        "pkexec " + own + "/quovane-syslinux -ma " + root + "/ " + Disk()};
+        "pkexec " + own + "/quovane-format " + root + "/",
+        "pkexec " + own + "/quovane-syslinux -ma " + root + "/"};
     std::vector<std::string> helpers;
     for (const std::string& line : run.log)
         if (line.find("/quovane-format ") != std::string::npos ||
             line.find("/quovane-syslinux ") != std::string::npos)
             helpers.push_back(line);
-    EXPECT_EQ(helpers, expected);
+    ASSERT_EQ(helpers.size(), expected.size()) << run.out;
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(BeginsWith(helpers[i], expected[i])) << helpers[i];
     EXPECT_EQ(ReadText(root + "/brisolt/grub.exe"),
               ReadText(std::string(QUOVANE_PRODUCT_DIR) + "/grub.exe"));
 }

@@ -67,12 +67,13 @@ TEST_F(InstallBootLoader, AFailedInstallFailsTheStage) {
     EXPECT_TRUE(std::filesystem::exists(product / "ran"));
 }
 
+// A stick without its boot loader does not start: the stage is not done.
 TEST_F(InstallBootLoader, AnInstallerNotLetRunNeverRuns) {
     MakeInstaller();
     proxy.processStartedAnswer = 0;
-    EXPECT_EQ(writer.InstallBootLoader("/media/stick/", &proxy), kResultOk);
+    EXPECT_EQ(writer.InstallBootLoader("/media/stick/", &proxy), kResultCancelled);
     EXPECT_EQ(proxy.questions, std::vector<std::string>{"started"});
-    EXPECT_EQ(writer.InstallBootLoader("/media/stick/", nullptr), kResultOk);
+    EXPECT_EQ(writer.InstallBootLoader("/media/stick/", nullptr), kResultCancelled);
     EXPECT_FALSE(std::filesystem::exists(product / "ran"));
 }
 

@@ -83,9 +83,14 @@ TEST_F(ProcessUsbIso, LeavesTheLiveFilesOnTheStickAndRebuildsTheImageWithoutThem
     EXPECT_EQ(ReadText(OnStick("brisolt/grub.exe")), Product("grub.exe"));
     EXPECT_EQ(ReadText(OnStick("syslinux.cfg")), Product("syslinux.cfg"));
 
+    // Every file and folder made, in the order made, the folders on the way included.
     const CreatedItems expected = {
         {OnStick("livecd"), cBrisoltDiskMgrImpl::actExtractFile},
+        {OnStick("brisolt"), cBrisoltDiskMgrImpl::actExtractDir},
         {OnStick("brisolt/help"), cBrisoltDiskMgrImpl::actExtractDir},
+        {OnStick("brisolt/help/index.html"), cBrisoltDiskMgrImpl::actExtractFile},
+        {OnStick("brisolt/help/pages"), cBrisoltDiskMgrImpl::actExtractDir},
+        {OnStick("brisolt/help/pages/usage.txt"), cBrisoltDiskMgrImpl::actExtractFile},
         {OnStick("brisolt/grub.exe"), cBrisoltDiskMgrImpl::actCopyFromProduct},
         {OnStick("syslinux.cfg"), cBrisoltDiskMgrImpl::actCopyFromProduct},
     };
@@ -119,14 +124,16 @@ TEST_F(ProcessUsbIso, AsksBeforeOverwritingWhatTheStickHolds) {
         const char* existing;  // made on the stick beforehand; a name ending in "/" is a folder
         uint32_t answer;
         uint32_t result;
-        const char* listed;  // the item that then appears in createdItems, or null
+        // A file written into the existing item that then appears in createdItems, or
+        // null. The existing item itself is never listed: a roll-back leaves it.
+        const char* listed;
     };
     const sCase cases[] = {
-        {"livecd", 4, kResultOk, "livecd"},
+        {"livecd", 4, kResultOk, nullptr},
         {"livecd", 0, kResultCancelled, nullptr},
-        {"brisolt/help/", 4, kResultOk, "brisolt/help"},
+        {"brisolt/help/", 4, kResultOk, "index.html"},
         {"brisolt/help/", 2, kResultCancelled, nullptr},
-        {"syslinux.cfg", 4, kResultOk, "syslinux.cfg"},
+        {"syslinux.cfg", 4, kResultOk, nullptr},
         {"syslinux.cfg", 0, kResultExists, nullptr},
         // A link in place of an item is never written through, even with consent.
         {"livecd@", 4, kResultGeneral, nullptr},
@@ -178,9 +185,15 @@ TEST_F(ProcessUsbIso, AsksBeforeOverwritingWhatTheStickHolds) {
         const std::string kept = folder ? existing + "/mine.txt" : existing;
         EXPECT_EQ(ReadText(kept) == "the user's", folder || !replaced)
             << c.existing << " " << c.answer;
-        const bool listed = std::any_of(items.begin(), items.end(),
-                                        [&](const auto& item) { return item.first == existing; });
-        EXPECT_EQ(listed, c.listed != nullptr) << c.existing << " " << c.answer;
+        auto isListed = [&items](const std::string& path) {
+            return std::any_of(items.begin(), items.end(),
+                               [&](const auto& item) { return item.first == path; });
+        };
+        EXPECT_FALSE(isListed(existing)) << c.existing << " " << c.answer;
+        EXPECT_FALSE(isListed(existing + "/mine.txt")) << c.existing << " " << c.answer;
+        if (c.listed) {
+            EXPECT_TRUE(isListed(existing + "/" + c.listed)) << c.existing;
+        }
         if (replaced && folder) {
             EXPECT_TRUE(fs::exists(existing + "/index.html"));
         }
@@ -241,11 +254,11 @@ TEST_F(ProcessUsbIso, PatchFileSizesAndFailures) {
 
 TEST_F(ProcessUsbIso, RebuildProgressFallsIntoItsSlice) {
     MakeImage();
-    ProcessUsbToolCopy tool(image, &proxy, created, &stop);
+    ProcessUsbToolCopy tool(image, root, &proxy, created, &stop);
     for (int percent : {0, 50, 98, 99, 100}) tool.Engine().ReportProgress(percent);
     EXPECT_EQ(proxy.progress, (std::vector<int32_t>{7, 11, 14, 14, 15}));
 
-    ProcessUsbToolCopy silent(image, nullptr, created, &stop);
+    ProcessUsbToolCopy silent(image, root, nullptr, created, &stop);
     silent.Engine().ReportProgress(50);  // no proxy: nothing to tell, nothing breaks
     EXPECT_EQ(proxy.progress.size(), 5u);
 }
@@ -262,7 +275,7 @@ TEST_F(ProcessUsbIso, StopDuringTheRebuildIsSeenAfterIt) {
     EXPECT_EQ(Walk(), kResultCancelled);
     EXPECT_EQ(proxy.progress.back(), 15);  // the rewrite ran to its end
     EXPECT_EQ(ListImage(image, dir.Path()).find("livecd"), std::string::npos);
-    EXPECT_EQ(created.size(), 4u);  // for the job's roll-back
+    EXPECT_EQ(created.size(), 8u);  // for the job's roll-back
     EXPECT_TRUE(fs::is_empty(dir / "tmp"));
 }
 

@@ -53,7 +53,7 @@ TEST_F(RenameLiveMarker, EarlierMarkerReplacedOnlyWithConsent) {
         const bool replaced = c.result == kResultOk;
         EXPECT_EQ(ReadText(stick / "liveusb"), replaced ? "new" : "earlier");
         EXPECT_EQ(fs::exists(stick / "livecd"), !replaced);
-        EXPECT_EQ(items.size(), replaced ? 1u : 0u);
+        EXPECT_TRUE(items.empty());  // the stick's own marker is never the roll-back's
         EXPECT_EQ(ui.questions.size(), c.withProxy ? 1u : 0u);
         EXPECT_EQ(ui.progress.size(), replaced ? 1u : 0u);
     }

@@ -15,6 +15,7 @@ public:
     using cBrisoltDiskMgrImpl::CheckFreeSpace;
     using cBrisoltDiskMgrImpl::CopyImageToDrive;
     using cBrisoltDiskMgrImpl::CopyWithProgress;
+    using cBrisoltDiskMgrImpl::DeactivatePartition;
     using cBrisoltDiskMgrImpl::ProcessUsbIso;
     using cBrisoltDiskMgrImpl::RenameLiveMarker;
 };
