@@ -5,7 +5,6 @@
 
 #include "common/PathJoin.h"
 #include "common/PathParts.h"
-#include "iso9660/NameConversion.h"
 #include "platform/FileOps.h"
 #include "platform/FileStatus.h"
 #include "writer/Hooks.h"

@@ -1,117 +1,97 @@
-// quovane-cli write IMAGE ROOT DISKNUMBER [--yes]: the write job from a terminal.
+// quovane-cli write: the write job from a terminal, onto a stick the drive list offers or
+// into a fresh disk image file.
 #include <atomic>
-#include <csignal>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "app/cli/CliCommands.h"
+#include "app/cli/cTerminalProxy.h"
 #include "common/PathParts.h"
 #include "common/UiLanguage.h"
 #include "drives/EnumerateRemovableDrives.h"
-#include "drives/FormatByteSize.h"
+#include "platform/FileOps.h"
+#include "platform/Terminal.h"
+#include "res/strings/StringTable.h"
 #include "writer/Hooks.h"
 #include "writer/ResultCodes.h"
 #include "writer/cBrisoltDiskMgrImpl.h"
+#include "writer/cStickImageJob.h"
 
 namespace {
 
 constexpr int kExitFailure = 1;
 
-// The job's stop byte. Ctrl-C sets it, so that the job stops at its next check and
-// takes back what it wrote; a second Ctrl-C ends the program at once.
+// The job as the terminal runs it: no dialog waits to show its message after the bar.
+class cTerminalJob final : public cBrisoltDiskMgrImpl {
+protected:
+    void HoldFullBar() override {}
+};
+
+// The job's stop byte and the number of Ctrl-C presses. The first press sets the byte,
+// so that the job stops at its next check and takes back what it wrote; later presses
+// are only counted: cutting the roll-back short would leave half a stick.
 uint8_t g_stop = 0;
+std::atomic<int> g_interrupts{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void OnInterrupt(int) {
     std::atomic_ref<uint8_t>(g_stop).store(1, std::memory_order_relaxed);
-    std::signal(SIGINT, SIG_DFL);
+    g_interrupts.fetch_add(1, std::memory_order_relaxed);
 }
 
-// Progress and questions on the error stream; the questions are answered from the
-// command line, never by reading the terminal.
-class cConsoleProxy final : public iBrisoltDiskMgr::UIProxy {
-public:
-    explicit cConsoleProxy(bool yes) : m_yes(yes) {}
+std::string Text(uint32_t id) {
+    return std::string(strings::LoadString(id, enUiLanguage::kEnglishUk));
+}
 
-    void OnNotify(uint32_t) override {}
-    void OnProgress(int32_t percent) override { std::fprintf(stderr, "progress: %d%%\n", percent); }
-    uint32_t AskQuestion(const cStringObj& text, uint32_t) override {
-        std::fprintf(stderr, "question: %s: declined\n", text.c_str());
-        return 0;
-    }
-    uint32_t AskOverwrite(const std::string& path) override {
-        return Answer("overwrite " + path + "?", iBrisoltDiskMgr::kAnswerYes);
-    }
-    uint32_t AskFormat(const cStringObj& rootPath) override {
-        return Answer("format the drive at " + rootPath + " as FAT32, erasing everything on it?",
-                      iBrisoltDiskMgr::kAnswerYes);
-    }
-    // Asking again would only measure the same stick again: nobody frees room while
-    // the program waits. The job ends and the user may run it again.
-    uint32_t AskFreeSpace(uint64_t required, uint64_t available) override {
-        std::fprintf(stderr, "question: the stick needs %s but has %s free: cancelled\n",
-                     FormatByteSize(static_cast<int64_t>(required)).c_str(),
-                     FormatByteSize(static_cast<int64_t>(available)).c_str());
-        return iBrisoltDiskMgr::kAnswerCancel;
-    }
-    uint32_t OnProcessStarted(uint32_t processId) override {
-        std::fprintf(stderr, "boot loader installer started (process %u)\n", processId);
-        return 1;
-    }
+// The dialog's message for a failed job: a missing file or damaged image, a failed
+// formatting, an unknown error, or the code itself.
+std::string FailureText(uint32_t result, int32_t detail) {
+    if (result == kResultNotFound) return Text(strings::kMissingFileOrDamagedImage);
+    if (detail == kDetailPartitionFailure) return Text(strings::kFormatFailed);
+    if (result == kResultGeneral) return Text(strings::kUnknownError);
+    return strings::FormatString(Text(strings::kErrorCode), {strings::HexCode(result)});
+}
 
-private:
-    uint32_t Answer(const std::string& question, uint32_t yes) {
-        std::fprintf(stderr, "question: %s %s\n", question.c_str(),
-                     m_yes ? "yes (--yes)" : "declined (no --yes)");
-        return m_yes ? yes : 0;
+// Prints the job's outcome; the exit code.
+int Report(uint32_t result, int32_t detail) {
+    if (result == kResultCancelled) {
+        std::printf("Stopped; what the job wrote has been taken back.\n");
+        return kExitFailure;
     }
-
-    bool m_yes = false;
-};
-
-const char* Meaning(uint32_t code) {
-    switch (code) {
-        case kResultGeneral:
-            return "general failure";
-        case kResultAccessDenied:
-            return "access denied: root rights for a step were refused (password prompt "
-                   "declined, or this user may not administer the system), or the drive "
-                   "refused a write";
-        case kResultInvalidArgument:
-            return "invalid argument";
-        case kResultItemMissing:
-            return "an item is missing on the drive";
-        case kResultSharingViolation:
-            return "the drive or a file on it is in use";
-        case kResultCancelled:
-            return "stopped, or a question was declined";
-        case kResultNoMoreFiles:
-            return "no more files";
-        case kResultWriteProtected:
-            return "the drive is write-protected";
-        case kResultDiskFull:
-            return "the drive is full";
-        case kResultNotReady:
-            return "the drive is not ready or no longer mounted";
-        case kResultOpenImageFailed:
-            return "the image cannot be read as ISO 9660";
-        case kResultNotFound:
-            return "a file or path was not found";
-        case kResultRebuildFailed:
-            return "rebuilding the image failed";
-        case kResultExists:
-            return "an item already exists on the drive";
-        default:
-            return "unexpected failure";
+    if (IsFailure(result)) {
+        std::printf("%s\n", FailureText(result, detail).c_str());
+        std::fprintf(stderr, "quovane-cli write: result 0x%s\n", strings::HexCode(result).c_str());
+        if (result == kResultAccessDenied)
+            std::fprintf(stderr,
+                         "quovane-cli write: root rights for a step were refused (password "
+                         "prompt declined, or this user may not administer the system), or the "
+                         "drive refused a write\n");
+        return kExitFailure;
     }
+    std::printf("%s\n", Text(strings::kJobSucceeded).c_str());
+    return std::fflush(stdout) == 0 ? 0 : kExitFailure;
 }
 
 int Usage() {
-    std::fputs("usage: quovane-cli write IMAGE ROOT [--yes]\n", stderr);
+    std::fputs(
+        "usage: quovane-cli write IMAGE ROOT [--yes | --no]\n"
+        "       quovane-cli write IMAGE --to-file STICK.img [--size SIZE] [--force] "
+        "[--yes | --no]\n",
+        stderr);
     return kExitUsage;
+}
+
+int Refuse(const std::string& why, uint32_t code) {
+    std::fprintf(stderr, "quovane-cli write: %s\n", why.c_str());
+    return Report(code, 0);
 }
 
 std::string WithTrailingSlash(std::string_view path) {
@@ -120,63 +100,163 @@ std::string WithTrailingSlash(std::string_view path) {
     return root;
 }
 
-int Failed(uint32_t code, const char* why) {
-    std::printf("failed: 0x%08x %s\n", code, why);
-    return kExitFailure;
+// "64M", "2G", "1048576": bytes, with K, M, G or T for powers of 1024; 0 when unreadable.
+uint64_t ParseSize(const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long number = std::strtoull(text, &end, 10);
+    if (errno != 0 || end == text || text[0] == '-') return 0;
+    unsigned shift = 0;
+    switch (*end) {
+        case '\0':
+            break;
+        case 'K':
+        case 'k':
+            shift = 10;
+            break;
+        case 'M':
+        case 'm':
+            shift = 20;
+            break;
+        case 'G':
+        case 'g':
+            shift = 30;
+            break;
+        case 'T':
+        case 't':
+            shift = 40;
+            break;
+        default:
+            return 0;
+    }
+    if (*end != '\0' && end[1] != '\0' && std::strcmp(end + 1, "iB") != 0) return 0;
+    if (shift != 0 && number > (~0ull >> shift)) return 0;
+    return number << shift;
+}
+
+struct sWriteOptions {
+    std::string image;
+    std::string root;    // a stick's mount point, or empty with toFile
+    std::string toFile;  // the disk image file to make
+    uint64_t size = 0;   // of that file; 0: as the job's files need
+    bool force = false;  // an existing file may be replaced
+    cTerminalProxy::enAnswers answers = cTerminalProxy::enAnswers::kAsk;
+};
+
+bool ParseOptions(int argc, char** argv, sWriteOptions& options) {
+    const char* positional[2] = {};
+    int count = 0;
+    bool yes = false, no = false, sized = false;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--yes") {
+            yes = true;
+        } else if (arg == "--no") {
+            no = true;
+        } else if (arg == "--force") {
+            options.force = true;
+        } else if (arg == "--to-file" && i + 1 < argc && *argv[i + 1]) {
+            options.toFile = argv[++i];
+        } else if (arg == "--size" && i + 1 < argc) {
+            options.size = ParseSize(argv[++i]);
+            if (options.size == 0) return false;
+            sized = true;
+        } else if (arg.starts_with("--") || count == 2) {
+            return false;
+        } else {
+            positional[count++] = argv[i];
+        }
+    }
+    if (yes && no) return false;
+    options.answers = yes  ? cTerminalProxy::enAnswers::kYes
+                      : no ? cTerminalProxy::enAnswers::kNo
+                           : cTerminalProxy::enAnswers::kAsk;
+    const bool toFile = !options.toFile.empty();
+    if (count != (toFile ? 1 : 2) || !*positional[0]) return false;
+    if (!toFile && (sized || options.force || !*positional[1])) return false;
+    options.image = positional[0];
+    if (!toFile) options.root = WithTrailingSlash(positional[1]);
+    return true;
+}
+
+// Runs the job with the terminal as its user interface; Ctrl-C stops it.
+int RunWithTerminal(cBrisoltDiskMgrImpl& job, const sWriteOptions& options, const std::string& root,
+                    uint32_t diskNumber) {
+    uint64_t imageBytes = 0;
+    if (platform::FileSize(options.image, imageBytes) != 0) imageBytes = 0;
+    const bool interactive = platform::IsTerminal(stdin) && platform::IsTerminal(stderr);
+    cTerminalProxy proxy(imageBytes, options.answers, stderr, interactive);
+
+    InstallHooks(SystemHookTable());
+    platform::CatchInterrupts(&OnInterrupt);
+    std::atomic<bool> finished{false};
+    std::thread notes([&proxy, &finished] {
+        while (!finished.load()) {
+            if (const int count = g_interrupts.load(); count > 0) proxy.OnInterrupt(count);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    int32_t detail = 0;
+    const uint32_t result =
+        job.CreateUsbDisk(options.image, root, diskNumber, &proxy, &detail, &g_stop);
+    finished = true;
+    notes.join();
+    // Ctrl-C stays caught until the program ends: a late press must not cut off the
+    // message that says what became of the stick.
+    if (const int count = g_interrupts.load(); count > 0) proxy.OnInterrupt(count);
+    proxy.Finish();
+    return Report(result, detail);
+}
+
+int WriteToStick(const sWriteOptions& options) {
+    // Only a drive that the drive list offers may be written, and only with the disk
+    // the list found it on: anything else could be the system's disk or a disk
+    // nobody chose.
+    cVector<CRemovableDrive> drives;
+    EnumerateRemovableDrives(drives);
+    const CRemovableDrive* chosen = nullptr;
+    for (const CRemovableDrive& drive : drives)
+        if (drive.rootPath == options.root) chosen = &drive;
+    if (!chosen)
+        return Refuse(options.root +
+                          " is not a removable drive of this system (see quovane-cli "
+                          "drives)",
+                      kResultInvalidArgument);
+    if (chosen->diskNumber < 0)
+        return Refuse(options.root + ": the drive's disk is not known", kResultInvalidArgument);
+    cTerminalJob job;
+    return RunWithTerminal(job, options, options.root, static_cast<uint32_t>(chosen->diskNumber));
+}
+
+int WriteToFile(const sWriteOptions& options) {
+    // mtools reads "@@" in a file name as an offset into the file.
+    if (options.toFile.find("@@") != std::string::npos)
+        return Refuse(options.toFile + ": a name with \"@@\" cannot be used",
+                      kResultInvalidArgument);
+    std::error_code error;
+    const std::string diskFile = std::filesystem::absolute(options.toFile, error).string();
+    if (error) return Refuse(options.toFile + ": " + error.message(), kResultInvalidArgument);
+    if (platform::PathExists(diskFile) && !options.force)
+        return Refuse(options.toFile + " exists; --force replaces it", kResultExists);
+    std::string staging;
+    if (const uint32_t made = cStickImageJob::MakeStagingFolder(staging); IsFailure(made))
+        return Refuse("no folder for the stick's files in the temporary folder", made);
+    cStickImageJob job(diskFile, options.size, options.force);
+    const int exitCode = RunWithTerminal(job, options, staging + "/", cStickImageJob::kDiskNumber);
+    cStickImageJob::RemoveStagingFolder(staging);
+    return exitCode;
 }
 
 }  // namespace
 
 int RunWrite(int argc, char** argv) {
-    bool yes = false;
-    const char* positional[2] = {};
-    int count = 0;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--yes") == 0)
-            yes = true;
-        else if (count < 2)
-            positional[count++] = argv[i];
-        else
-            return Usage();
-    }
-    if (count != 2 || !*positional[0] || !*positional[1]) return Usage();
-    const std::string image = positional[0];
-    const std::string root = WithTrailingSlash(positional[1]);
-
+    sWriteOptions options;
+    if (!ParseOptions(argc, argv, options)) return Usage();
     SelectUiLanguage();
     try {
-        // Only a drive that the drive list offers may be written, and only with the disk
-        // the list found it on: anything else could be the system's disk or a disk
-        // nobody chose.
-        cVector<CRemovableDrive> drives;
-        EnumerateRemovableDrives(drives);
-        const CRemovableDrive* chosen = nullptr;
-        for (const CRemovableDrive& drive : drives)
-            if (drive.rootPath == root) chosen = &drive;
-        if (!chosen)
-            return Failed(kResultInvalidArgument,
-                          "not a removable drive of this system (see quovane-cli drives)");
-        if (chosen->diskNumber < 0)
-            return Failed(kResultInvalidArgument, "the drive's disk is not known");
-        const auto diskNumber = static_cast<uint32_t>(chosen->diskNumber);
-
-        InstallHooks(SystemHookTable());
-        std::signal(SIGINT, OnInterrupt);
-        cConsoleProxy proxy(yes);
-        int32_t detail = 0;
-        cBrisoltDiskMgrImpl writer;
-        const uint32_t result =
-            writer.CreateUsbDisk(image, root, diskNumber, &proxy, &detail, &g_stop);
-        std::signal(SIGINT, SIG_DFL);
-        if (IsFailure(result)) {
-            if (detail == kDetailPartitionFailure)
-                return Failed(result,
-                              "general failure: the drive cannot be partitioned or formatted");
-            return Failed(result, Meaning(result));
-        }
-        std::printf("done: %s holds a bootable stick\n", root.c_str());
+        return options.toFile.empty() ? WriteToStick(options) : WriteToFile(options);
     } catch (const std::exception& error) {
-        return Failed(kResultGeneral, error.what());
+        std::fprintf(stderr, "quovane-cli write: %s\n", error.what());
+        return Report(kResultGeneral, 0);
     }
-    return std::fflush(stdout) == 0 ? 0 : kExitFailure;
 }

@@ -159,7 +159,8 @@ TEST_F(HelperRights, ADeclinedPasswordPromptFailsTheJobAndRollsBack) {
         StandInPkexec(c.declined);
         const sJobRun run = RunJob(true, cli);
         EXPECT_EQ(run.exitCode, 1) << c.declined;
-        EXPECT_EQ(run.out.rfind("failed: 0x80000045 ", 0), 0u) << c.declined << ": " << run.out;
+        EXPECT_EQ(run.out.rfind("Error 0x80000045 has been encountered", 0), 0u)
+            << c.declined << ": " << run.out;
         EXPECT_EQ(HelperRan(run, "quovane-format " + root + "/"), c.formatRan) << c.declined;
         EXPECT_FALSE(HelperRan(run, "quovane-syslinux -ma " + root + "/")) << c.declined;
         std::vector<std::string> onStick;

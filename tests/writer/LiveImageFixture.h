@@ -34,6 +34,7 @@ inline std::string MissingTools() {
 struct sLiveImage {
     std::string bootConfig = "set timeout=0\nroot (hd0)\nchainloader +1\n";
     bool withLiveMarker = true;
+    size_t keptBytes = 0;  // a file of this size that the rebuilt image keeps, when not 0
 };
 
 // Writes the source tree under work/src-N and the image at path; true on success.
@@ -50,6 +51,7 @@ inline bool MakeLiveImage(const std::string& work, const std::string& path,
     WriteText(src + "/brisolt/help/pages/usage.txt", "how to use it\n");
     WriteText(src + "/brisolt/tools.bin", std::string(5000, 'T'));
     WriteText(src + "/boot/grub/cfg/boot_from_hard.cfg", spec.bootConfig);
+    if (spec.keptBytes != 0) WriteText(src + "/kept.bin", std::string(spec.keptBytes, 'K'));
     fs::copy_file(kIsolinux, src + "/boot/isolinux/isolinux.bin",
                   fs::copy_options::overwrite_existing);
     fs::copy_file(kLdlinux, src + "/boot/isolinux/ldlinux.c32",

@@ -2,8 +2,11 @@
 // folder and marks a disk file's first partition active; mtools and the syslinux
 // installer then stand in for the kernel's vfat driver and the boot-loader helper,
 // and QEMU boots the disk file through syslinux, memdisk and the small image's own
-// isolinux.
+// isolinux, which reads its configuration. A stick image made by quovane-cli
+// --to-file, without root rights, boots the same way.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -46,7 +49,10 @@ bool MakeRescueImage(const std::string& xorriso, const std::string& src, const s
               "set timeout=0\nroot (hd0)\nchainloader +1\n");
     fs::copy_file(kIsolinux, src + "/boot/isolinux/isolinux.bin");
     fs::copy_file(kLdlinux, src + "/boot/isolinux/ldlinux.c32");
-    WriteText(src + "/boot/isolinux/isolinux.cfg", "SERIAL 0 115200\nPROMPT 0\n");
+    // A default that names nothing: "Loading rescue-shell... failed" on the serial line
+    // shows that isolinux found and read this file.
+    WriteText(src + "/boot/isolinux/isolinux.cfg",
+              "SERIAL 0 115200\nDEFAULT rescue-shell\nPROMPT 0\n");
     return RunTool({xorriso, "-as", "mkisofs", "-quiet", "-J", "-joliet-long", "-V", "RESCUE", "-b",
                     "boot/isolinux/isolinux.bin", "-c", "boot/isolinux/boot.cat", "-no-emul-boot",
                     "-boot-load-size", "4", "-boot-info-table", "-o", image, src}) == 0;
@@ -87,7 +93,7 @@ private:
 
 // Where in the serial log each stage of the boot shows; npos when it does not.
 struct sBootTrace {
-    size_t syslinux, memdisk, image, isolinux;
+    size_t syslinux, memdisk, image, isolinux, config;
 };
 
 sBootTrace FindStages(const std::string& log) {
@@ -97,7 +103,40 @@ sBootTrace FindStages(const std::string& log) {
     trace.image = log.find("Loading /brisolt/brisoltusb.iso...ok");
     trace.isolinux =
         trace.image == std::string::npos ? std::string::npos : log.find("ISOLINUX ", trace.image);
+    trace.config = trace.isolinux == std::string::npos
+                       ? std::string::npos
+                       : log.find("Loading rescue-shell... failed", trace.isolinux);
     return trace;
+}
+
+// Boots the disk file in QEMU and hands back what reached the serial line, stopping as
+// soon as the small image's boot loader has read its configuration.
+std::string BootAndRead(const std::string& timeoutTool, const std::string& qemuTool,
+                        const std::string& disk, const std::string& folder) {
+    const std::string serial = folder + "/serial.log";
+    toolprocess::cTool qemu({timeoutTool, "-k", "5", std::to_string(kBootLimit.count()), qemuTool,
+                             "-m", "512", "-display", "none", "-no-reboot", "-drive",
+                             "file=" + disk + ",format=raw", "-serial", "file:" + serial},
+                            "", folder + "/qemu.log");
+    if (!qemu.Started()) return "";
+    const auto giveUp = std::chrono::steady_clock::now() + kBootLimit + std::chrono::seconds(10);
+    while (!qemu.Ended() && FindStages(ReadText(serial)).config == std::string::npos &&
+           std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    qemu.Signal(SIGTERM);  // timeout hands it on to QEMU
+    qemu.Wait();
+    return ReadText(serial);
+}
+
+void ExpectBootedInOrder(const std::string& log) {
+    const sBootTrace trace = FindStages(log);
+    EXPECT_NE(trace.syslinux, std::string::npos) << log;
+    ASSERT_NE(trace.memdisk, std::string::npos) << log;
+    ASSERT_NE(trace.image, std::string::npos) << log;
+    EXPECT_LT(trace.syslinux, trace.memdisk) << log;
+    EXPECT_LT(trace.memdisk, trace.image) << log;
+    EXPECT_NE(trace.isolinux, std::string::npos) << log;
+    EXPECT_NE(trace.config, std::string::npos) << log;
 }
 
 TEST(StickBoots, AfterTheWholeJob) {
@@ -161,29 +200,56 @@ TEST(StickBoots, AfterTheWholeJob) {
                        "conv=notrunc"}),
               0);
 
-    // Boot it, and stop as soon as the small image's own boot loader speaks.
-    const std::string serial = dir / "serial.log";
-    toolprocess::cTool qemu(
-        {tool["timeout"], "-k", "5", std::to_string(kBootLimit.count()), tool["qemu-system-x86_64"],
-         "-m", "512", "-display", "none", "-no-reboot", "-drive", "file=" + disk + ",format=raw",
-         "-serial", "file:" + serial},
-        "", dir / "qemu.log");
-    ASSERT_TRUE(qemu.Started());
-    const auto giveUp = std::chrono::steady_clock::now() + kBootLimit + std::chrono::seconds(10);
-    while (!qemu.Ended() && FindStages(ReadText(serial)).isolinux == std::string::npos &&
-           std::chrono::steady_clock::now() < giveUp)
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    qemu.Signal(SIGTERM);  // timeout hands it on to QEMU
-    qemu.Wait();
+    ExpectBootedInOrder(BootAndRead(tool["timeout"], tool["qemu-system-x86_64"], disk, dir.Path()));
+}
 
-    const std::string log = ReadText(serial);
-    const sBootTrace trace = FindStages(log);
-    EXPECT_NE(trace.syslinux, std::string::npos) << log << ReadText(dir / "qemu.log");
-    ASSERT_NE(trace.memdisk, std::string::npos) << log;
-    ASSERT_NE(trace.image, std::string::npos) << log;
-    EXPECT_LT(trace.syslinux, trace.memdisk) << log;
-    EXPECT_LT(trace.memdisk, trace.image) << log;
-    EXPECT_NE(trace.isolinux, std::string::npos) << log;
+// quovane-cli write --to-file, run by a user without root rights (nobody, when the tests
+// run as root): the file it makes boots as a stick does.
+TEST(StickBoots, ImageFileMadeWithoutRootRights) {
+    std::map<std::string, std::string> tool;
+    for (const char* name :
+         {"xorriso", "qemu-system-x86_64", "mformat", "mcopy", "syslinux", "timeout", "setpriv"})
+        tool[name] = FindTool(name);
+    for (const char* name :
+         {"xorriso", "qemu-system-x86_64", "mformat", "mcopy", "syslinux", "timeout"})
+        if (tool[name].empty()) GTEST_SKIP() << name << " is not installed";
+    const bool asNobody = ::geteuid() == 0;
+    if (asNobody && tool["setpriv"].empty()) GTEST_SKIP() << "setpriv is not installed";
+    for (const char* file : {kIsolinux, kLdlinux, kMbr})
+        if (!fs::exists(file)) GTEST_SKIP() << file << " is missing (isolinux, syslinux-common)";
+    const std::string built = QUOVANE_PRODUCT_DIR;
+    for (const char* file : {"quovane-cli", "grub.exe", "syslinux.cfg"})
+        if (!fs::exists(built + "/" + file)) GTEST_SKIP() << file << " is not built";
+
+    // Everything the user reads is open to all, the program too: a copy in a product
+    // folder of its own, whatever the rights on the way to the build.
+    cScratchDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    fs::permissions(dir.Path(), fs::perms::all);
+    const std::string product = dir / "product";
+    fs::create_directories(product);
+    for (const char* file : {"quovane-cli", "grub.exe", "syslinux.cfg"})
+        fs::copy_file(built + "/" + file, product + "/" + file);
+    for (const char* folder : {"tmp", "out"}) {
+        fs::create_directories(dir / folder);
+        fs::permissions(dir / folder, fs::perms::all);
+    }
+    const std::string image = dir / "rescue.iso";
+    ASSERT_TRUE(MakeRescueImage(tool["xorriso"], dir / "src", image));
+    cEnvOverride tmp{"TMPDIR", dir / "tmp"};
+    cEnvOverride productDir{"QUOVANE_PRODUCT_DIR", product};
+
+    const std::string disk = dir / "out/stick.img";
+    std::vector<std::string> argv{product + "/quovane-cli", "write", image, "--to-file", disk};
+    if (asNobody)
+        argv.insert(argv.begin(),
+                    {tool["setpriv"], "--reuid=65534", "--regid=65534", "--clear-groups"});
+    std::string output;
+    ASSERT_EQ(toolprocess::Capture(argv, output, true), 0) << output;
+    EXPECT_NE(output.find("has been successfully created"), std::string::npos) << output;
+    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+
+    ExpectBootedInOrder(BootAndRead(tool["timeout"], tool["qemu-system-x86_64"], disk, dir.Path()));
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdio>
+#include <string>
+
+// What a terminal front end needs of the system: whether a stream is a terminal, how
+// wide it is, Ctrl-C, and one line typed in answer to a question.
+namespace platform {
+
+// True when the stream is connected to a terminal.
+bool IsTerminal(std::FILE* stream);
+
+// Columns of the terminal behind the stream; 80 when it does not say.
+unsigned TerminalColumns(std::FILE* stream);
+
+// Calls handler on every SIGINT from now on. A read from the terminal that Ctrl-C
+// interrupts is not resumed, so that a question waiting for an answer ends at once.
+// The handler may only touch lock-free atomics.
+void CatchInterrupts(void (*handler)(int));
+
+// One line from standard input, without its line end; false at the end of input, on
+// an error, or when Ctrl-C interrupted the wait.
+bool ReadAnswerLine(std::string& line);
+
+}  // namespace platform
