@@ -13,6 +13,21 @@
 namespace platform {
 
 uint32_t cStickRoot::Open(const std::string& path, uint32_t major, uint32_t minor) {
+    if (const uint32_t error = OpenFolder(path); error != 0) return error;
+    struct stat info {};
+    if (::fstat(m_fd.Get(), &info) != 0) {
+        const uint32_t error = ErrnoToWin32(errno);
+        m_fd.Reset();
+        return error;
+    }
+    if (::major(info.st_dev) != major || ::minor(info.st_dev) != minor) {
+        m_fd.Reset();
+        return win32::kNotReady;
+    }
+    return 0;
+}
+
+uint32_t cStickRoot::OpenFolder(const std::string& path) {
     m_fd.Reset();
     m_path = std::string(WithoutTrailingSlash(path));
     if (m_path.empty() || m_path.front() != '/') return win32::kPathNotFound;
@@ -25,9 +40,6 @@ uint32_t cStickRoot::Open(const std::string& path, uint32_t major, uint32_t mino
             return win32::kAccessDenied;
         return ErrnoToWin32(failure);
     }
-    struct stat info {};
-    if (::fstat(fd.Get(), &info) != 0) return ErrnoToWin32(errno);
-    if (::major(info.st_dev) != major || ::minor(info.st_dev) != minor) return win32::kNotReady;
     m_fd = std::move(fd);
     return 0;
 }

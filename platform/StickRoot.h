@@ -19,6 +19,9 @@ public:
     // one with the device number major:minor, the volume the drive list found mounted
     // there (kNotReady when it is not: the stick has gone, or another took its place).
     uint32_t Open(const std::string& path, uint32_t major, uint32_t minor);
+    // Opens a folder that stands in for a stick's root without being a volume's (the
+    // staging folder of a job that writes a disk image): never created, never a link.
+    uint32_t OpenFolder(const std::string& path);
 
     bool IsOpen() const { return static_cast<bool>(m_fd); }
     // The root's path as given, without its trailing "/".

@@ -38,6 +38,14 @@ cWriteConfinement::~cWriteConfinement() {
     t_root = m_previous;
 }
 
+cConfinementLifted::cConfinementLifted() : m_previous(t_root) {
+    t_root = nullptr;
+}
+
+cConfinementLifted::~cConfinementLifted() {
+    t_root = m_previous;
+}
+
 const cStickRoot* ConfinedRoot() {
     return t_root;
 }

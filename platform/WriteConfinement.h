@@ -26,6 +26,20 @@ private:
     const cStickRoot* m_previous;
 };
 
+// Lifts the calling thread's confinement for its lifetime. The job that writes a disk
+// image instead of a stick uses it for the one file it makes where the user chose;
+// nothing that writes a stick does.
+class cConfinementLifted {
+public:
+    cConfinementLifted();
+    ~cConfinementLifted();
+    cConfinementLifted(const cConfinementLifted&) = delete;
+    cConfinementLifted& operator=(const cConfinementLifted&) = delete;
+
+private:
+    const cStickRoot* m_previous;
+};
+
 // The stick the calling thread is confined to; null when it is not.
 const cStickRoot* ConfinedRoot();
 

@@ -16,8 +16,11 @@ uint32_t cBrisoltDiskMgrImpl::InstallBootLoader(const cStringObj& rootPath,
     // nothing unless the volume at the root is still on it.
     cStringObj disk;
     enVolumeVerdict verdict = enVolumeVerdict::kNotMounted;
-    if (!StickDiskArgument(rootPath, disk, verdict)) {
-        Trace("InstallBootLoader: no stick volume", rootPath, static_cast<uint32_t>(verdict));
+    // During a job it must still be the job's own stick's disk.
+    if (!StickDiskArgument(rootPath, disk, verdict) ||
+        (!m_stick.disk.empty() && disk != m_stick.disk)) {
+        Trace("InstallBootLoader: not the stick's volume", rootPath,
+              static_cast<uint32_t>(verdict));
         return kResultNotReady;
     }
     const cVector<cStringObj> arguments{"-ma", rootPath, disk};

@@ -1,6 +1,7 @@
-// quovane-activate ROOT DISK: marks the partition that holds the stick volume mounted
-// at ROOT active in its disk's master boot record, so that the boot code there starts
-// it. DISK names the disk the caller means, as for quovane-format.
+// quovane-activate [--undo] ROOT DISK: marks the partition that holds the stick volume
+// mounted at ROOT active in its disk's master boot record, so that the boot code there
+// starts it; with --undo takes the mark back (a failed job undoes the flag it set).
+// DISK names the disk the caller means, as for quovane-format.
 //
 // The entry is the one whose first sector is the partition's start as the kernel
 // reports it; only its boot indicator byte changes, and the rest of the sector
@@ -8,9 +9,10 @@
 // without a partition table, or whose table has no entry for the partition (a
 // GUID table's protective entry, a volume on the whole disk), is left untouched.
 //
-// Exit codes: 0 marked, or nothing to do; 1 refused (wrong arguments, no stick volume
-// at ROOT, a system disk, another disk); 2 the disk cannot be opened; 3 reading or
-// writing its first sector failed.
+// Exit codes: 0 the mark was set (or taken back); 4 nothing to change: the entry is as
+// asked already, or the disk has no entry for the partition; 1 refused (wrong
+// arguments, no stick volume at ROOT, a system disk, another disk); 2 the disk cannot
+// be opened; 3 reading or writing its first sector failed.
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -27,9 +29,11 @@ namespace {
 constexpr int kExitRefused = 1;
 constexpr int kExitNotOpened = 2;
 constexpr int kExitSectorFailed = 3;
+constexpr int kExitUnchanged = 4;
 constexpr size_t kFirstEntry = 446;
 constexpr size_t kEntrySize = 16;
 constexpr std::byte kActive{0x80};
+constexpr std::byte kInactive{0x00};
 
 int Fail(int code, const std::string& what) {
     std::fprintf(stderr, "quovane-activate: %s\n", what.c_str());
@@ -67,16 +71,17 @@ uint32_t Le32(const platform::Sector& sector, size_t at) {
 
 int main(int argc, char** argv) {
     StartHelper();
+    const bool undo = argc == 4 && std::string(argv[1]) == "--undo";
     platform::sDeviceId disk;
-    if (argc != 3 || !platform::ParseDeviceId(argv[2], disk))
-        return Fail(kExitRefused, "usage: quovane-activate ROOT MAJOR:MINOR[:DISKSEQ]");
-    const std::string root = argv[1];
+    if (argc != (undo ? 4 : 3) || !platform::ParseDeviceId(argv[argc - 1], disk))
+        return Fail(kExitRefused, "usage: quovane-activate [--undo] ROOT MAJOR:MINOR[:DISKSEQ]");
+    const std::string root = argv[argc - 2];
 
     sStickVolume stick;
     if (const sStickLookup found = FindStickVolume(root, disk, stick); !found.found)
         return Fail(kExitRefused, root + ": " + found.Text());
     // A volume on the whole disk starts with its own boot sector, which has no table.
-    if (!stick.IsPartition()) return 0;
+    if (!stick.IsPartition()) return kExitUnchanged;
     uint64_t start = 0;
     if (!PartitionStart(stick, start))
         return Fail(kExitRefused, stick.deviceNode + ": its start cannot be read");
@@ -90,20 +95,21 @@ int main(int argc, char** argv) {
         return Fail(kExitSectorFailed, stick.diskNode + ": sector 0 cannot be read");
     // Without the signature the sector holds no table, and the bytes where an entry
     // would be are boot code or a file system's own.
-    if (sector[510] != std::byte{0x55} || sector[511] != std::byte{0xAA}) return 0;
+    if (sector[510] != std::byte{0x55} || sector[511] != std::byte{0xAA}) return kExitUnchanged;
 
     size_t entry = 0;
     for (size_t i = 0; i < 4 && entry == 0; ++i) {
         const size_t at = kFirstEntry + i * kEntrySize;
         if (sector[at + 4] != std::byte{0} && Le32(sector, at + 8) == start) entry = at;
     }
-    if (entry == 0 || sector[entry] == kActive) return 0;
+    const std::byte wanted = undo ? kInactive : kActive;
+    if (entry == 0 || sector[entry] == wanted) return kExitUnchanged;
 
-    sector[entry] = kActive;
+    sector[entry] = wanted;
     if (!platform::WriteSector(device, 0, sector, error) || !platform::Flush(device, error))
         return Fail(kExitSectorFailed, stick.diskNode + ": sector 0 cannot be written");
     platform::Sector check{};
-    if (!platform::ReadSector(device, 0, check, error) || check[entry] != kActive)
-        return Fail(kExitSectorFailed, stick.diskNode + ": the partition did not become active");
+    if (!platform::ReadSector(device, 0, check, error) || check[entry] != wanted)
+        return Fail(kExitSectorFailed, stick.diskNode + ": the mark did not take");
     return 0;
 }

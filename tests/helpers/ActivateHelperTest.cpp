@@ -47,8 +47,9 @@ TEST_F(ActivateHelper, TheFlagLandsOnTheMountedPartitionsEntry) {
         const std::string path = fresh.dir / "dev/sdb";
         MakeMbrDisk(path, c.first, c.second);
         const std::string before = ReadText(path);
+        const bool changes = (c.mounted == 1 ? c.first : c.second) == 0x00;
         EXPECT_EQ(cHelperSystem::RunHelper("quovane-activate", {root, fresh.DiskArgument("sdb")}),
-                  0)
+                  changes ? 0 : 4)
             << c.mounted;
         std::string after = ReadText(path);
         EXPECT_EQ(after[kEntry1], c.firstAfter) << c.mounted;
@@ -78,7 +79,7 @@ TEST_F(ActivateHelper, LeavesDisksAloneWhereNoEntryIsThePartitions) {
     for (const sCase& c : cases) {
         c.prepare();
         const std::string before = ReadText(disk);
-        EXPECT_EQ(Run(second), 0) << c.what;
+        EXPECT_EQ(Run(second), 4) << c.what;
         EXPECT_TRUE(ReadText(disk) == before) << c.what;
     }
 }
@@ -88,7 +89,7 @@ TEST_F(ActivateHelper, AWholeDiskVolumeAndMissingOrBrokenDisks) {
     system.mounts.Mount(whole, system.AddDevice("sdc", 0));
     MakeMbrDisk(system.dir / "dev/sdc", 0x00, 0x00);
     const std::string untouched = ReadText(system.dir / "dev/sdc");
-    EXPECT_EQ(cHelperSystem::RunHelper("quovane-activate", {whole, system.DiskArgument("sdc")}), 0);
+    EXPECT_EQ(cHelperSystem::RunHelper("quovane-activate", {whole, system.DiskArgument("sdc")}), 4);
     EXPECT_TRUE(ReadText(system.dir / "dev/sdc") == untouched);
 
     const std::string root = MountPartition(1);
@@ -96,6 +97,26 @@ TEST_F(ActivateHelper, AWholeDiskVolumeAndMissingOrBrokenDisks) {
     WriteText(disk, std::string(100, '\0'));
     EXPECT_EQ(Run(root), 3);  // shorter than one sector
     EXPECT_EQ(cHelperSystem::RunHelper("quovane-activate", {root}), 1);
+}
+
+// --undo takes back the mark of the mounted partition's entry, and only that one.
+TEST_F(ActivateHelper, UndoTakesTheMarkBack) {
+    const std::string second = MountPartition(2);
+    MakeMbrDisk(disk, 0x80, 0x00);
+    const std::string before = ReadText(disk);
+    EXPECT_EQ(Run(second), 0);
+    EXPECT_EQ(ReadText(disk)[kEntry2], '\x80');
+    EXPECT_EQ(cHelperSystem::RunHelper("quovane-activate",
+                                       {"--undo", second, system.DiskArgument("sdb")}),
+              0);
+    EXPECT_TRUE(ReadText(disk) == before);
+    EXPECT_EQ(cHelperSystem::RunHelper("quovane-activate",
+                                       {"--undo", second, system.DiskArgument("sdb")}),
+              4);
+    EXPECT_EQ(
+        cHelperSystem::RunHelper("quovane-activate", {"--off", second, system.DiskArgument("sdb")}),
+        1);
+    EXPECT_TRUE(ReadText(disk) == before);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // not show or a disk other than the one its caller named.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -69,21 +70,27 @@ struct sHelperCase {
     const char* name;
     std::function<std::vector<std::string>(const std::string& root, const std::string& disk)>
         arguments;
+    // How it exits when it refuses: quovane-format says 4 for a volume on no partition
+    // it could format, and 1 for every other refusal.
+    std::vector<int> refusals;
 };
 
 const sHelperCase kHelpers[] = {
     {"quovane-format",
      [](const std::string& r, const std::string& d) {
          return std::vector{r, d};
-     }},
+     },
+     {1, 4}},
     {"quovane-syslinux",
      [](const std::string& r, const std::string& d) {
          return std::vector<std::string>{"-ma", r, d};
-     }},
+     },
+     {1}},
     {"quovane-activate",
      [](const std::string& r, const std::string& d) {
          return std::vector{r, d};
-     }},
+     },
+     {1}},
 };
 
 TEST(Helpers, RefuseVolumesTheListWouldNotShow) {
@@ -106,7 +113,9 @@ TEST(Helpers, RefuseVolumesTheListWouldNotShow) {
             const int exitCode =
                 cHelperSystem::RunHelper(helper.name, helper.arguments(root, disk));
             const std::string what = std::string(helper.name) + ": " + volume.what;
-            EXPECT_TRUE(exitCode == 1 || exitCode == 4) << what << ": exit " << exitCode;
+            EXPECT_NE(std::find(helper.refusals.begin(), helper.refusals.end(), exitCode),
+                      helper.refusals.end())
+                << what << ": exit " << exitCode;
             EXPECT_FALSE(std::filesystem::exists(log)) << what << ": a tool ran";
             EXPECT_TRUE(DeviceFolder(system.dir / "dev") == before) << what << ": a disk written";
             EXPECT_EQ(ReadText(root + "/kept"), "stick data") << what;

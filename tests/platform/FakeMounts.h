@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/platform/ScratchDir.h"
+#include "tests/platform/ScratchFolderDevice.h"
 
 // A mount table and a sysfs tree made up in a folder, shaped like the kernel's:
 // dev/block/MAJ:MIN and class/block/NAME are relative links into
@@ -57,12 +58,14 @@ public:
     // A mountinfo line for mountPoint with the device number, file system type and
     // source as the kernel would write them (a blank in the mount point as \040); root
     // is the folder of the file system that is mounted there ("/" for all of it, as a
-    // bind mount names one).
-    void Mount(const std::string& mountPoint, const std::string& number,
+    // bind mount names one). A device mounted at a real folder of the test's scratch
+    // space takes that folder's device number from here on (ScratchFolderDeviceNumber).
+    void Mount(const std::string& mountPoint, const std::string& givenNumber,
                const std::string& type = "vfat", const std::string& source = "/dev/fake",
                const std::string& root = "/") {
         std::string point = mountPoint;
         while (point.size() > 1 && point.back() == '/') point.pop_back();
+        const std::string number = TakeFolderNumber(givenNumber, point);
         std::string escaped;
         for (char c : point) escaped += c == ' ' ? std::string("\\040") : std::string(1, c);
         m_lines.push_back({point, std::to_string(100 + m_lines.size()) + " 22 " + number + " " +
@@ -93,6 +96,40 @@ public:
     }
 
 private:
+    // The number of the device mounted at point: the folder's own when point is a real
+    // folder of the scratch space; that number then moves to the device from any that
+    // had it.
+    std::string TakeFolderNumber(const std::string& number, const std::string& point) {
+        const std::string real = ScratchFolderDeviceNumber(point);
+        if (real.empty() || real == number) return number;
+        std::string name;
+        for (const auto& [device, its] : m_numbers)
+            if (its == number) name = device;
+        if (name.empty()) return number;
+        // A device that had the folder's number gives it up, and the lines that name
+        // it follow it to its new one.
+        for (const auto& [device, its] : m_numbers) {
+            if (its != real) continue;
+            const std::string spare = "8:" + std::to_string(++m_lastMinor);
+            Renumber(device, spare);
+            for (sLine& line : m_lines) {
+                const size_t at = line.text.find(" 22 " + real + " ");
+                if (at != std::string::npos) line.text.replace(at + 4, real.size(), spare);
+            }
+        }
+        Renumber(name, real);
+        return real;
+    }
+
+    void Renumber(const std::string& name, const std::string& number) {
+        namespace fs = std::filesystem;
+        const fs::path sys = m_folder + "/sys";
+        fs::remove(sys / "dev/block" / m_numbers[name]);
+        WriteText((sys / m_paths[name] / "dev").string(), number + "\n");
+        fs::create_directory_symlink("../../" + m_paths[name], sys / "dev/block" / number);
+        m_numbers[name] = number;
+    }
+
     struct sLine {
         std::string point;
         std::string text;

@@ -16,6 +16,7 @@ public:
     using cBrisoltDiskMgrImpl::CopyImageToDrive;
     using cBrisoltDiskMgrImpl::CopyWithProgress;
     using cBrisoltDiskMgrImpl::DeactivatePartition;
+    using cBrisoltDiskMgrImpl::OpenDriveRoot;
     using cBrisoltDiskMgrImpl::ProcessUsbIso;
     using cBrisoltDiskMgrImpl::RenameLiveMarker;
 };
