@@ -153,6 +153,8 @@ public:
     static constexpr uint32_t PatchBootInfoTable = 1;  // patch the boot image's info table
     static constexpr uint32_t PadImageTail = 2;        // 150 zero sectors after the image
     static constexpr uint32_t OpenReadOnly = 4;        // open for reading only (list, extract)
+    // The file is a scratch copy, deleted once read: its rewrite is not flushed to disk.
+    static constexpr uint32_t ScratchImage = 8;
 
     // Result codes of extraction, removal and writing.
     static constexpr int kDone = 0;

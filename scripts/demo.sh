@@ -1,51 +1,71 @@
 #!/usr/bin/env bash
-# Installs what quovane needs, builds it, and walks a sample rescue image through the
-# steps the stick job is made of: read the image, extract the live system's files into a
-# stick folder, rebuild the image small and bootable in place, and check the result.
-# Run as root on Debian 12.
+# The README's first command: installs what quovane needs (through sudo when not run as
+# root), builds quovane-cli, makes a small rescue image like the ones users write to
+# sticks, runs the whole write job on it into a stick image file (quovane-cli write
+# --to-file, which needs no root and no stick), boots that file in QEMU and prints what
+# the boot prints: syslinux from the stick, memdisk loading the rebuilt image, then that
+# image's own boot loader reading its configuration. Exit code 0 when all three showed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+echo "== building quovane-cli"
 cmake --preset release >/dev/null
-cmake --build --preset release
+cmake --build --preset release --target quovane-cli
 cli="$PWD/build/release/product/quovane-cli"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+qemu_pid=
+cleanup() {
+  [ -n "$qemu_pid" ] && kill "$qemu_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
 cd "$work"
 
-echo "== a sample rescue image, bootable with isolinux"
-mkdir -p src/boot/isolinux src/boot/grub/cfg src/brisolt/help stick
+echo "== a small rescue image: a live system marker, its file system image, help pages,"
+echo "   and isolinux, which talks on the serial line and boots a default named rescue-shell"
+mkdir -p src/boot/isolinux src/boot/grub/cfg src/brisolt/help
 cp /usr/lib/ISOLINUX/isolinux.bin /usr/lib/syslinux/modules/bios/ldlinux.c32 src/boot/isolinux/
-printf 'SERIAL 0 115200\nPROMPT 0\n' > src/boot/isolinux/isolinux.cfg
-printf 'title rescue\nroot (hd0)\n' > src/boot/grub/cfg/boot_from_hard.cfg
-printf 'How to use the rescue system.\n' > src/brisolt/help/index.txt
-head -c 8M /dev/urandom > src/image.squashfs
-printf 'live\n' > src/livecd
+printf 'SERIAL 0 115200\nDEFAULT rescue-shell\nPROMPT 0\n' >src/boot/isolinux/isolinux.cfg
+printf 'title rescue\nroot (hd0)\n' >src/boot/grub/cfg/boot_from_hard.cfg
+printf 'How to use the rescue system.\n' >src/brisolt/help/index.txt
+printf 'live\n' >src/livecd
+head -c 16M /dev/urandom >src/image.squashfs
 xorriso -as mkisofs -quiet -J -joliet-long -V RESCUE \
   -b boot/isolinux/isolinux.bin -c boot/isolinux/boot.cat \
-  -no-emul-boot -boot-load-size 4 -boot-info-table -o rescue.iso src
+  -no-emul-boot -boot-load-size 4 -boot-info-table -o rescue.iso src 2>/dev/null
 ls -l rescue.iso
 
-echo "== its tree"
-"$cli" iso list rescue.iso
+echo "== the whole job into a stick image file"
+"$cli" write rescue.iso --to-file stick.img
+ls -l stick.img
 
-echo "== the live system's files, extracted into the stick folder"
-"$cli" iso extract rescue.iso livecd stick/livecd
-mkdir -p stick/brisolt/help
-"$cli" iso extract rescue.iso brisolt/help stick/brisolt/help
-find stick -type f
+echo "== booting stick.img in QEMU (no KVM: this takes a little while)"
+timeout 180 qemu-system-x86_64 -m 256 -display none -no-reboot \
+  -drive file=stick.img,format=raw -serial file:serial.log 2>qemu.log &
+qemu_pid=$!
+# The last line shows that the small image's isolinux found its configuration: it names
+# a default that does not exist.
+for _ in $(seq 720); do
+  grep -q 'Loading rescue-shell' serial.log 2>/dev/null && break
+  kill -0 "$qemu_pid" 2>/dev/null || break
+  sleep 0.25
+done
+sleep 0.5
+kill "$qemu_pid" 2>/dev/null || true
+wait "$qemu_pid" 2>/dev/null || true
+qemu_pid=
 
-echo "== the image rebuilt in place without the live system, with a patched boot configuration"
-sed 's/root (hd0)/root (hd1)/' src/boot/grub/cfg/boot_from_hard.cfg > boot_from_hard.cfg
-"$cli" iso rebuild rescue.iso --remove livecd --remove image.squashfs --remove brisolt \
-  --add boot/grub/cfg/boot_from_hard.cfg=boot_from_hard.cfg
-ls -l rescue.iso
-"$cli" iso list rescue.iso
-isoinfo -d -i rescue.iso | grep -E 'El Torito|Volume id'
-
-echo "== does the stick folder hold a finished stick yet?"
-"$cli" check stick || true
-
-echo "== the USB sticks this machine offers"
-"$cli" drives
+echo "== what the boot printed on the serial line"
+tr -d '\r' <serial.log | grep -E 'SYSLINUX|Loading|ISOLINUX' || true
+ok=1
+for line in 'SYSLINUX ' 'Loading /brisolt/grub.exe... ok' 'Loading /brisolt/brisoltusb.iso...ok' \
+            'ISOLINUX ' 'Loading rescue-shell... failed'; do
+  grep -qF "$line" serial.log || { echo "missing: $line"; ok=0; }
+done
+if [ "$ok" = 1 ]; then
+  echo "== the stick image boots: syslinux, memdisk with the rebuilt image, and its isolinux"
+else
+  echo "== the boot did not get through"
+  exit 1
+fi

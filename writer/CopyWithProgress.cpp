@@ -2,7 +2,9 @@
 
 #include "common/PathJoin.h"
 #include "platform/CopyFile.h"
+#include "platform/CopyScratch.h"
 #include "platform/FileOps.h"
+#include "writer/ImagePartsToCopy.h"
 #include "writer/MapWin32Error.h"
 #include "writer/ResultCodes.h"
 #include "writer/StopFlag.h"
@@ -40,16 +42,35 @@ cStringObj ParentOf(const cStringObj& path) {
     return path.substr(0, slash);
 }
 
+// The question after a copy ran out of room: kResultOk to copy again, or the code that
+// ends the copy.
+uint32_t AskForRoom(const ProgressRange& range, const cStringObj& source,
+                    const cStringObj& destination) {
+    uint64_t size = 0;
+    if (platform::FileSize(source, size) != 0) size = 0;
+    uint64_t available = 0;
+    if (platform::FreeSpace(ParentOf(destination), available) != 0) return kResultGeneral;
+    if (!range.proxy) return kResultCancelled;
+    if (range.proxy->AskFreeSpace(size, available) != iBrisoltDiskMgr::kAnswerOk)
+        return kResultCancelled;
+    return kResultOk;
+}
+
+// The slice of the next copy: it starts where the last one ended. A target inside the
+// current slice would make the next slice run backwards.
+bool MoveSlice(ProgressRange& range, uint32_t target) {
+    if (target < range.lower || target < range.upper) return false;
+    range.lower = range.upper;
+    range.upper = target;
+    return true;
+}
+
 }  // namespace
 
 uint32_t cBrisoltDiskMgrImpl::CopyWithProgress(uint32_t target, ProgressRange& range,
                                                const cStringObj& source,
                                                const cStringObj& destination, bool overwrite) {
-    // A target inside the current slice would make the next slice run backwards.
-    if (target < range.lower || target < range.upper || destination.size() < 3)
-        return kResultInvalidArgument;
-    range.lower = range.upper;
-    range.upper = target;
+    if (destination.size() < 3 || !MoveSlice(range, target)) return kResultInvalidArgument;
 
     for (;;) {
         const uint32_t e = MapWin32Error(
@@ -63,15 +84,27 @@ uint32_t cBrisoltDiskMgrImpl::CopyWithProgress(uint32_t target, ProgressRange& r
             continue;
         }
         if (e == kResultDiskFull) {
-            uint64_t size = 0;
-            if (platform::FileSize(source, size) != 0) size = 0;
-            uint64_t available = 0;
-            if (platform::FreeSpace(ParentOf(destination), available) != 0) return kResultGeneral;
-            if (!range.proxy) return kResultCancelled;
-            if (range.proxy->AskFreeSpace(size, available) != iBrisoltDiskMgr::kAnswerOk)
-                return kResultCancelled;
+            if (const uint32_t room = AskForRoom(range, source, destination); room != kResultOk)
+                return room;
             continue;
         }
         return e;
+    }
+}
+
+// The temporary copy is scratch: the rebuild reads it once and the job deletes it. It is
+// not flushed, and the data the rebuild drops without reading is left out.
+uint32_t cBrisoltDiskMgrImpl::CopyImageToTemp(uint32_t target, ProgressRange& range,
+                                              const cStringObj& imageFile,
+                                              const cStringObj& tempImage) {
+    if (!MoveSlice(range, target)) return kResultInvalidArgument;
+    std::vector<platform::sByteRange> parts;
+    ImagePartsToCopy(imageFile, ActionTable(), parts);
+    for (;;) {
+        const uint32_t e = MapWin32Error(
+            platform::CopyToScratch(imageFile, tempImage, parts, &CopyProgressRoutine, &range));
+        if (e != kResultDiskFull) return e;
+        if (const uint32_t room = AskForRoom(range, imageFile, tempImage); room != kResultOk)
+            return room;
     }
 }

@@ -81,8 +81,8 @@ uint32_t cBrisoltDiskMgrImpl::RunStages(const cStringObj& imageFile, const cStri
     if (IsFailure(r)) return r;
 
     ProgressRange range{proxy, 0, kTempCopyStart, cancelFlag};
-    r = CopyWithProgress(kTempCopyEnd, range, imageFile, trail.tempImage, true);
-    Trace("CopyWithProgress", trail.tempImage, r);
+    r = CopyImageToTemp(kTempCopyEnd, range, imageFile, trail.tempImage);
+    Trace("CopyImageToTemp", trail.tempImage, r);
     if (IsFailure(r)) return r;
 
     r = ProcessUsbIso(trail.tempImage, targetRoot, proxy, trail.createdItems, cancelFlag);

@@ -36,8 +36,9 @@ ProcessUsbToolCopy::ProcessUsbToolCopy(const cStringObj& imageCopy, const cStrin
       m_createdItems(createdItems),
       m_stop(stopFlag),
       m_rebuildSlice{proxy, kRebuildLower, kRebuildUpper, stopFlag},
-      m_engine(cIso9660::PatchBootInfoTable | cIso9660::PadImageTail, &ReportRebuildProgress,
-               &m_rebuildSlice) {
+      // The image copy is the job's scratch file: its rewrite need not reach the disk.
+      m_engine(cIso9660::PatchBootInfoTable | cIso9660::PadImageTail | cIso9660::ScratchImage,
+               &ReportRebuildProgress, &m_rebuildSlice) {
     ImageTime = static_cast<int64_t>(std::time(nullptr));
 }
 

@@ -114,6 +114,10 @@ protected:
     virtual uint32_t CopyWithProgress(uint32_t target, ProgressRange& range,
                                       const cStringObj& source, const cStringObj& destination,
                                       bool overwrite);
+    // The image copied to the temporary file, as CopyWithProgress copies, but scratch:
+    // not flushed, and without the data that the rebuild drops unread.
+    virtual uint32_t CopyImageToTemp(uint32_t target, ProgressRange& range,
+                                     const cStringObj& imageFile, const cStringObj& tempImage);
     virtual uint32_t ProcessUsbIso(const cStringObj& tempImage, const cStringObj& targetRoot,
                                    iBrisoltDiskMgr::UIProxy* proxy, CreatedItems& createdItems,
                                    uint8_t* cancelFlag);

@@ -40,6 +40,7 @@ struct sRewritePlan {
     std::vector<std::byte> descriptors;  // from sector 16 on
     std::vector<std::byte> catalog;      // at the boot catalog sector
     bool patchInfoTable = false;         // the boot image's own sector into its table
+    bool flush = true;                   // not for a scratch copy
 };
 
 // The record of the failure, and false, so that a check reads as one line.
@@ -126,6 +127,7 @@ bool EncodeDescriptors(IsoImage& image, uint32_t options, sRewritePlan& plan) {
 bool Plan(IsoImage& image, uint32_t options, sRewritePlan& plan, enWriteFailure& failure) {
     plan.joliet = (image.Flags & IsoImage::hasJoliet) != 0;
     plan.boot = (image.Flags & IsoImage::hasBootRecord) != 0 && image.BootNode;
+    plan.flush = (options & cIso9660::ScratchImage) == 0;
     if (plan.boot && !ReadBootSource(image, plan.bootSource))
         return Refuse(failure, enWriteFailure::kDataOutsideImage);
 
@@ -218,7 +220,7 @@ bool Write(IsoImage& image, const sRewritePlan& plan, const std::function<void(i
     // flush; an image is only reported written once its data is down.
     uint32_t error = 0;
     if (!platform::Truncate(file, SectorOffset(plan.newSize), error) ||
-        !platform::Flush(file, error))
+        (plan.flush && !platform::Flush(file, error)))
         return false;
     if (progress) progress(100);
     return true;

@@ -37,8 +37,9 @@ protected:
         ASSERT_TRUE(liveimage::MakeLiveImage(dir.Path(), image));
         MakeMbrDisk(dir / "dev/sdc", 0x00, 0x80);
         mounts.Mount(root, mounts.AddDevice("sdc", 1));
-        writer.real = {"ActivatePartition", "CheckFreeSpace",   "CopyWithProgress",
-                       "ProcessUsbIso",     "CopyImageToDrive", "RenameLiveMarker"};
+        writer.real = {"ActivatePartition", "CheckFreeSpace", "CopyImageToTemp",
+                       "CopyWithProgress",  "ProcessUsbIso",  "CopyImageToDrive",
+                       "RenameLiveMarker"};
     }
 
     std::string Made(const std::string& name) {

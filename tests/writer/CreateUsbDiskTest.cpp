@@ -69,8 +69,8 @@ protected:
     }
 
     void UseRealStages() {
-        writer.real = {"ActivatePartition", "CheckFreeSpace", "CopyWithProgress",
-                       "CopyImageToDrive", "RenameLiveMarker"};
+        writer.real = {"ActivatePartition", "CheckFreeSpace",   "CopyImageToTemp",
+                       "CopyWithProgress",  "CopyImageToDrive", "RenameLiveMarker"};
     }
 
     bool TempDirEmpty() { return fs::is_empty(dir / "tmp"); }
@@ -161,9 +161,9 @@ TEST_F(CreateUsbDisk, EarlyFailuresReturnWithoutRollBack) {
 
 TEST_F(CreateUsbDisk, FailedTemporaryCopyDeletesOnlyTheTemporaryImage) {
     writer.buildStick = nullptr;
-    writer.results["CopyWithProgress"] = kResultDiskFull;
+    writer.results["CopyImageToTemp"] = kResultDiskFull;
     EXPECT_EQ(Run(), kResultDiskFull);
-    EXPECT_EQ(writer.stages.back(), "CopyWithProgress 7");
+    EXPECT_EQ(writer.stages.back(), "CopyImageToTemp 7");
     const auto deletions = Deletions();
     ASSERT_EQ(deletions.size(), 1u);
     EXPECT_EQ(deletions[0].rfind("delete " + (dir / "tmp/"), 0), 0u) << deletions[0];
@@ -230,8 +230,8 @@ TEST_F(CreateUsbDisk, AThrowInsideAStageRollsBack) {
         cRecordingHooks fresh;
         cScriptedDiskMgr scripted;
         scripted.buildStick = &BuildStick;
-        scripted.real = {"ActivatePartition", "CheckFreeSpace", "CopyWithProgress",
-                         "CopyImageToDrive", "RenameLiveMarker"};
+        scripted.real = {"ActivatePartition", "CheckFreeSpace",   "CopyImageToTemp",
+                         "CopyWithProgress",  "CopyImageToDrive", "RenameLiveMarker"};
         scripted.actions[stage] = [] { throw std::length_error("deep inside"); };
         MakeMbrDisk(dir / "dev/sdc", 0x00, 0x80);
         EXPECT_EQ(scripted.CreateUsbDisk(image, root, 2, &proxy, &detail, &stop), kResultGeneral)
@@ -261,8 +261,8 @@ TEST_F(CreateUsbDisk, ActiveFlagTakenBackWithTheJob) {
         cRecordingHooks fresh;
         cScriptedDiskMgr scripted;
         scripted.buildStick = &BuildStick;
-        scripted.real = {"ActivatePartition", "CheckFreeSpace", "CopyWithProgress",
-                         "CopyImageToDrive", "RenameLiveMarker"};
+        scripted.real = {"ActivatePartition", "CheckFreeSpace",   "CopyImageToTemp",
+                         "CopyWithProgress",  "CopyImageToDrive", "RenameLiveMarker"};
         if (c.failingStage) scripted.results[c.failingStage] = c.result;
         MakeMbrDisk(dir / "dev/sdc", c.bootBefore, 0x80);
         const std::string before = ReadText(dir / "dev/sdc");
@@ -333,8 +333,8 @@ TEST_F(CreateUsbDisk, WritesOnlyTheDiskThatHoldsTheStick) {
         cRecordingProxy ui;
         cScriptedDiskMgr scripted;
         scripted.buildStick = &BuildStick;
-        scripted.real = {"ActivatePartition", "CheckFreeSpace", "CopyWithProgress",
-                         "CopyImageToDrive", "RenameLiveMarker"};
+        scripted.real = {"ActivatePartition", "CheckFreeSpace",   "CopyImageToTemp",
+                         "CopyWithProgress",  "CopyImageToDrive", "RenameLiveMarker"};
         for (const auto& entry : fs::directory_iterator(root)) fs::remove_all(entry.path());
         MakeMbrDisk(dir / "dev/sdc", 0x00, 0x80);
         mounts.Unmount(root);

@@ -35,6 +35,7 @@ struct sLiveImage {
     std::string bootConfig = "set timeout=0\nroot (hd0)\nchainloader +1\n";
     bool withLiveMarker = true;
     size_t keptBytes = 0;  // a file of this size that the rebuilt image keeps, when not 0
+    size_t squashfsBytes = 70000;
 };
 
 // Writes the source tree under work/src-N and the image at path; true on success.
@@ -46,7 +47,7 @@ inline bool MakeLiveImage(const std::string& work, const std::string& path,
     fs::create_directories(src + "/boot/grub/cfg");
     fs::create_directories(src + "/brisolt/help/pages");
     if (spec.withLiveMarker) WriteText(src + "/livecd", "live system marker\n");
-    WriteText(src + "/image.squashfs", std::string(70000, 'S'));
+    WriteText(src + "/image.squashfs", std::string(spec.squashfsBytes, 'S'));
     WriteText(src + "/brisolt/help/index.html", "<p>help</p>\n");
     WriteText(src + "/brisolt/help/pages/usage.txt", "how to use it\n");
     WriteText(src + "/brisolt/tools.bin", std::string(5000, 'T'));

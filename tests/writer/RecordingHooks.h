@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "writer/Hooks.h"
@@ -18,6 +19,9 @@ public:
     static std::vector<std::string>& Log();
     // A result that HookTempFile returns instead of making a file (0: make it).
     static uint32_t& TempFileFailure();
+    // Calls that fail: a call whose log line starts with the text returns the code
+    // instead of doing its work.
+    static std::vector<std::pair<std::string, uint32_t>>& Failures();
 
     sHookTable& Table() { return m_table; }
     void Install() { InstallHooks(m_table); }

@@ -179,7 +179,7 @@ TEST(StickBoots, AfterTheWholeJob) {
     cSystemHooks hooks;
     cRecordingProxy proxy;
     cScriptedDiskMgr writer;  // formatting and the boot loader need a real vfat stick
-    writer.real = {"ActivatePartition", "CheckFreeSpace",   "CopyWithProgress",
+    writer.real = {"ActivatePartition", "CheckFreeSpace",   "CopyImageToTemp", "CopyWithProgress",
                    "ProcessUsbIso",     "CopyImageToDrive", "RenameLiveMarker"};
     uint8_t stop = 0;
     int32_t detail = 0;

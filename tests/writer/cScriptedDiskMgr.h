@@ -14,6 +14,7 @@ public:
     using cBrisoltDiskMgrImpl::ActivatePartition;
     using cBrisoltDiskMgrImpl::CheckFreeSpace;
     using cBrisoltDiskMgrImpl::CopyImageToDrive;
+    using cBrisoltDiskMgrImpl::CopyImageToTemp;
     using cBrisoltDiskMgrImpl::CopyWithProgress;
     using cBrisoltDiskMgrImpl::DeactivatePartition;
     using cBrisoltDiskMgrImpl::OpenDriveRoot;
@@ -52,6 +53,11 @@ protected:
                               const cStringObj& destination, bool overwrite) override {
         if (auto r = Enter("CopyWithProgress", " " + std::to_string(target))) return *r;
         return cBrisoltDiskMgrImpl::CopyWithProgress(target, range, source, destination, overwrite);
+    }
+    uint32_t CopyImageToTemp(uint32_t target, ProgressRange& range, const cStringObj& image,
+                             const cStringObj& temp) override {
+        if (auto r = Enter("CopyImageToTemp", " " + std::to_string(target))) return *r;
+        return cBrisoltDiskMgrImpl::CopyImageToTemp(target, range, image, temp);
     }
     uint32_t ProcessUsbIso(const cStringObj& temp, const cStringObj& root,
                            iBrisoltDiskMgr::UIProxy* proxy, CreatedItems& created,
