@@ -108,9 +108,10 @@ struct sLayout {
     const char* pulledIn;  // the stage at whose start the stick is pulled; null: it stays
 };
 
+// Every stage of the job, in its order (CopyWithProgress runs inside CopyImageToDrive).
 const char* const kStages[] = {"CheckAndFormatDrive", "ActivatePartition", "CheckFreeSpace",
-                               "CopyWithProgress",    "ProcessUsbIso",     "CopyImageToDrive",
-                               "RenameLiveMarker",    "InstallBootLoader"};
+                               "CopyImageToTemp",     "ProcessUsbIso",     "CopyImageToDrive",
+                               "CopyWithProgress",    "RenameLiveMarker",  "InstallBootLoader"};
 
 std::vector<sLayout> Layouts() {
     std::vector<sLayout> layouts = {
@@ -189,6 +190,10 @@ TEST(StickLayouts, TheJobFailsAndNothingOutsideTheStickChanges) {
         EXPECT_EQ(m.Around(), around) << what;
         EXPECT_TRUE(fs::is_empty(m.dir / "tmp")) << what;
         if (layout.pulledIn) {
+            bool reached = false;
+            for (const std::string& stage : writer.stages)
+                reached = reached || stage.rfind(layout.pulledIn, 0) == 0;
+            EXPECT_TRUE(reached) << what << ": the job ended before the stage";
             // The folder is not made again, nor anything in it.
             EXPECT_FALSE(fs::exists(m.stick)) << what;
         } else {
