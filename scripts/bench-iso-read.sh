@@ -29,13 +29,14 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 make_many() {  # folder, name pattern (printf, one number): 100 folders of 1,000 files
-  local root=$1 pattern=$2 d f
+  local root=$1 pattern=$2 d f name
   mkdir -p "$root"
   for d in $(seq -w 1 100); do
     mkdir "$root/folder$d"
     for f in $(seq -w 1 1000); do
       # shellcheck disable=SC2059
-      printf '%s' "$f" >"$root/folder$d/$(printf "$pattern" "$f")"
+      printf -v name "$pattern" "$f"
+      printf '%s' "$f" >"$root/folder$d/$name"
     done
   done
 }
@@ -44,7 +45,7 @@ list_case() {  # label, name pattern
   local label=$1 pattern=$2
   echo "== open and list 100 folders of 1,000 files, $label"
   make_many many "$pattern"
-  xorriso -as mkisofs -quiet -J -joliet-long -o many.iso many
+  xorriso -as mkisofs -quiet -J -joliet-long -o many.iso many 2>/dev/null
   rm -rf many
   echo "  $(du -h many.iso | cut -f1) image, $("$cli" iso list many.iso | wc -l) nodes listed," \
     "e.g. $("$cli" iso list many.iso | sed -n 2p | cut -f1)"
@@ -61,7 +62,7 @@ list_case "names of about 30 characters" 'quarterly-report-draft-v%s.odt'
 echo "== extract a 300 MiB file, beside cp of the same bytes to the same folder"
 mkdir -p big
 head -c $((300 << 20)) /dev/urandom >big/data.bin
-xorriso -as mkisofs -quiet -J -o big.iso big
+xorriso -as mkisofs -quiet -J -o big.iso big 2>/dev/null
 out="$work/out"
 mkdir -p "$out"
 clear_out() { rm -f "$out/data.bin"; }
@@ -69,4 +70,5 @@ ours_extract() { "$cli" iso extract big.iso data.bin "$out/data.bin"; }
 cp_copy() { cp big/data.bin "$out/data.bin"; }
 cat big.iso big/data.bin >/dev/null
 bench_pair "$runs" "quovane-cli iso extract" ours_extract "cp (the same bytes)" cp_copy clear_out
+clear_out
 ours_extract >/dev/null && cmp big/data.bin "$out/data.bin" && echo "  quovane-cli's copy equals the source"

@@ -13,6 +13,8 @@ packages=(
   # the Debian package: its dependency list, and the checks of its desktop entry, its
   # polkit policy and the installed dialog's window
   dpkg-dev file desktop-file-utils libxml2-utils xdotool
+  # the dialog's font (DejaVu Sans), which its tests measure and render
+  fonts-dejavu-core
   # images that Debian packages ship, read by the tests; GNU time for the benchmarks
   ipxe grub-rescue-pc time
   # a locale with a decimal comma, for the size text's test that the process locale is ignored

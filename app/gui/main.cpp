@@ -1,9 +1,8 @@
-#include <QApplication>
+#include "ui/QuovaneApp.h"
 
-// The desktop program. The dialog is not wired in yet: the program starts its
-// application object and leaves at once.
+// quovane: the desktop program. The application object runs the dialog to its end.
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("quovane"));
+    CQuovaneApp app(argc, argv);
+    app.InitInstance();
     return 0;
 }

@@ -41,7 +41,15 @@ const char* ConvertName(std::span<const std::byte> identifier, enHierarchy hiera
             out[length++] = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
         }
     } else {
-        for (size_t i = 0; i + 1 < identifier.size(); i += 2) {
+        // Most names are plain ASCII: the high byte of each unit is 0.
+        size_t i = 0;
+        for (; i + 1 < identifier.size(); i += 2) {
+            const auto high = static_cast<uint8_t>(identifier[i]);
+            const auto low = static_cast<uint8_t>(identifier[i + 1]);
+            if (high != 0 || low == 0 || low >= 0x80 || length == sizeof out) break;
+            out[length++] = static_cast<char>(low);
+        }
+        for (; i + 1 < identifier.size(); i += 2) {
             const auto unit = static_cast<uint16_t>((static_cast<uint8_t>(identifier[i]) << 8) |
                                                     static_cast<uint8_t>(identifier[i + 1]));
             if (unit == 0) break;

@@ -31,6 +31,27 @@ int CompareUnits(std::string_view a, std::string_view b) {
     return 0;
 }
 
+// The length of the common start of a and b that holds only ASCII bytes other than ".",
+// taken eight bytes at a time.
+size_t PlainCommonStart(std::string_view a, std::string_view b) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    constexpr uint64_t kDots = kOnes * '.';
+    const size_t shorter = std::min(a.size(), b.size());
+    size_t same = 0;
+    for (; same + 8 <= shorter; same += 8) {
+        uint64_t x = 0, y = 0;
+        std::memcpy(&x, a.data() + same, 8);
+        std::memcpy(&y, b.data() + same, 8);
+        const uint64_t dots = x ^ kDots;  // a zero byte where x holds a dot
+        if (x != y || (x & kHighs) != 0 || ((dots - kOnes) & ~dots & kHighs) != 0) break;
+    }
+    while (same < shorter && a[same] == b[same] && a[same] != '.' &&
+           static_cast<uint8_t>(a[same]) < 0x80)
+        ++same;
+    return same;
+}
+
 bool HasName(const IsoNode& node, std::string_view name) {
     return node.Name && std::string_view(node.Name) == name;
 }
@@ -71,6 +92,12 @@ bool SubtreeContains(const IsoNode& node, const IsoNode* target) {
 }  // namespace iso9660
 
 int cIso9660::CompareNames(std::string_view a, std::string_view b) {
+    // A common start of plain ASCII without a dot decides nothing: the bases both begin
+    // with it, and each of its bytes is one unit. Names of one folder often share most
+    // of their length.
+    const size_t same = iso9660::PlainCommonStart(a, b);
+    a.remove_prefix(same);
+    b.remove_prefix(same);
     const size_t dotA = std::min(a.find('.'), a.size());
     const size_t dotB = std::min(b.find('.'), b.size());
     if (int base = iso9660::CompareUnits(a.substr(0, dotA), b.substr(0, dotB)); base != 0)

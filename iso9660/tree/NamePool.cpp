@@ -26,12 +26,29 @@ namespace {
 constexpr size_t kInitialSlots = 1024;
 constexpr size_t kBlockBytes = 256 * 1024;
 
-// FNV-1a over the bytes: names of one folder often differ only in a few characters,
-// and this mixes each of them into every bit.
+// Eight bytes at a time, each word mixed in by a multiplication and a shift that folds
+// its high bits back: names of one folder often differ only in their last few characters, and every
+// character must reach every bit of the slot index.
+uint64_t Mix(uint64_t h, uint64_t word) {
+    h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+}
+
 uint32_t HashOf(std::string_view text) {
-    uint32_t h = 2166136261u;
-    for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return h;
+    uint64_t h = 0x243F6A8885A308D3ull ^ text.size();
+    size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, 8);
+        h = Mix(h, word);
+    }
+    if (at < text.size()) {
+        uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, text.size() - at);
+        h = Mix(h, word);
+    }
+    h = Mix(h, 0x452821E638D01377ull);
+    return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
 }  // namespace

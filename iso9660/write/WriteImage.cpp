@@ -1,5 +1,6 @@
 #include "iso9660/write/WriteImage.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "iso9660/write/PathTables.h"
 #include "iso9660/write/PlaceFileData.h"
 #include "iso9660/write/SortTree.h"
+#include "platform/ReleaseRange.h"
 
 namespace iso9660 {
 
@@ -189,10 +191,30 @@ bool WriteHierarchy(const platform::cFd& file, const sHierarchyPlan& plan) {
            WriteExactly(file, SectorOffset(volume.PathTableM), plan.typeM);
 }
 
+// The old data past the new image's end that nothing moves from: the dropped files of a
+// live image, most of its length. Given back before anything moves, the copy the job
+// has just made often still holds it in unwritten pages, which then are dropped instead
+// of being written out and freed by the final truncation. What can't be given back
+// here goes with that truncation.
+void ReleaseDroppedTail(const platform::cFd& file, const sRewritePlan& plan, uint64_t oldSize) {
+    uint64_t from = plan.newSize;
+    auto release = [&](uint64_t to) {
+        if (to > from) platform::ReleaseRange(file, SectorOffset(from), SectorOffset(to - from));
+    };
+    for (const sDataUnit& unit : plan.data.imageUnits) {
+        const uint64_t end = unit.oldStart + unit.count;
+        if (end <= from) continue;
+        release(unit.oldStart);
+        from = std::max(from, end);
+    }
+    release(oldSize);
+}
+
 // Carries out a plan that holds; a failure from here on leaves the image unusable.
 bool Write(IsoImage& image, const sRewritePlan& plan, const std::function<void(int)>& progress,
            uint64_t& movedSectors) {
     const platform::cFd& file = image.File;
+    ReleaseDroppedTail(file, plan, image.ImageSectors);
     if (!MoveFileData(file, plan.data, progress, movedSectors)) return false;
     if (plan.newSize > plan.data.endSector) {
         const std::vector<std::byte> zeros(

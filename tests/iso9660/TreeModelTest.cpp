@@ -30,6 +30,12 @@ const OrderCase kOrderCases[] = {
     {"\xFF", "\xEF\xBF\xBD", 0},                  // a malformed byte reads as U+FFFD
     {"\xC0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD", 0},  // an overlong NUL is two U+FFFD
     {"a", "a.", 0},                               // empty extension either way
+    // Long shared starts, as names of one folder have them.
+    {"quarterly-report-draft-v0001.odt", "quarterly-report-draft-v0002.odt", -1},
+    {"abcdefgh.ijklmnop", "abcdefghi", -1},        // the base abcdefgh is a prefix
+    {"0123456.89abcdef", "0123456789abcdef", -1},  // the dot ends the first base early
+    {"long-name-with-\xC3\xA9-inside", "long-name-with-z-inside", 1},  // U+00E9 after z
+    {"long-name-with-a.b", "long-name-with-a-b", -1},
 };
 
 TEST(CompareNames, FollowsTheNameOrder) {
