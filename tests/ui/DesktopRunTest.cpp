@@ -31,6 +31,9 @@ using namespace std::chrono_literals;
 namespace {
 
 const std::string kProduct = QUOVANE_PRODUCT_DIR;
+// The helpers built for the tests, which take the made-up machine's settings (the
+// product's own ignore them), with the files that ship beside them.
+const std::string kTestProduct = QUOVANE_TEST_PRODUCT_DIR;
 const std::string kTitle = "Tavrel USB Brisolt Disk Maker";
 constexpr auto kPatience = 120s;
 
@@ -151,8 +154,10 @@ TEST(DesktopRun, WritesAStickAsAUserWould) {
     if (toolprocess::FindTool("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
     if (const std::string missing = liveimage::MissingTools(); !missing.empty())
         GTEST_SKIP() << missing;
-    for (const char* program : {"quovane", "quovane-cli", "quovane-syslinux"})
+    for (const char* program : {"quovane", "quovane-cli"})
         ASSERT_TRUE(fs::exists(kProduct + "/" + program)) << program << " is not built";
+    for (const char* helper : {"quovane-activate", "quovane-syslinux", "grub.exe"})
+        ASSERT_TRUE(fs::exists(kTestProduct + "/" + helper)) << helper << " is not built";
 
     // The machine: a USB disk sdb whose partition is mounted on a tmpfs, a disk file
     // with a partition table for its boot sector, the boot-loader installer stood in
@@ -167,7 +172,7 @@ TEST(DesktopRun, WritesAStickAsAUserWould) {
     MakeMbrDisk((system.Folder() / "dev/sdb").string(), 0x00, 0x00);
     fs::create_directories(dir / "tmp");
     cEnvOverride tmp("TMPDIR", dir / "tmp");
-    cEnvOverride product("QUOVANE_PRODUCT_DIR", kProduct);
+    cEnvOverride product("QUOVANE_PRODUCT_DIR", kTestProduct);
     const std::string installerLog = dir / "extlinux.log";
     WriteText(dir / "extlinux", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + installerLog + "'\n");
     fs::permissions(dir / "extlinux", fs::perms::owner_all);

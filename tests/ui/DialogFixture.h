@@ -49,13 +49,17 @@ public:
 
 // The scripted writer of one job: every stage does nothing and succeeds unless told
 // otherwise (cScriptedDiskMgr); the copy stage runs duringCopy with the job's proxy
-// and stop byte; the drive check can leave a detail code.
+// and stop byte; the drive check can leave a detail code. With madeUpDrive the drive
+// need not exist: the job takes any root for its drive and writes nothing there.
 class cAskingDiskMgr : public cScriptedDiskMgr {
 public:
     std::function<uint32_t(iBrisoltDiskMgr::UIProxy*, uint8_t* stop)> duringCopy;
     int32_t detailOnCheck = 0;
+    bool madeUpDrive = false;
 
 protected:
+    uint32_t OpenDriveRoot(const cStringObj& root, uint32_t diskNumber,
+                           platform::cStickRoot& opened) override;
     uint32_t CheckAndFormatDrive(iBrisoltDiskMgr::UIProxy* proxy, const cStringObj& root,
                                  int32_t* detail) override;
     uint32_t ProcessUsbIso(const cStringObj& temp, const cStringObj& root,
