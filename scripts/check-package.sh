@@ -153,10 +153,7 @@ as_user xvfb-run -a bash -c '
       kill "$pid"; wait "$pid" 2>/dev/null; echo "quovane: window open as user 65534"; exit 0
     fi
     if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid"; code=$?
-      # Until the dialog is wired in, the program ends at once; it must still start.
-      if [ "$code" -eq 0 ]; then echo "quovane: started and ended (no dialog yet)"; exit 0; fi
-      echo "quovane ended with $code without opening its window" >&2; exit 1
+      wait "$pid"; echo "quovane ended with $? without opening its window" >&2; exit 1
     fi
     sleep 0.5
   done
