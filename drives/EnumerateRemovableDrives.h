@@ -1,23 +1,15 @@
 #pragma once
 #include "common/StringTypes.h"
-#include "drives/BlockDeviceMap.h"
 #include "drives/RemovableDrive.h"
+#include "drives/WritableVolume.h"
 
-// A mounted file system that may become a drive: on a removable or USB disk that
-// does not hold the running system.
-struct sRemovableVolume {
-    cStringObj rootPath;  // mount point with a trailing "/"
-    sBlockDevice device;  // the partition (or whole disk) that is mounted
-};
-
-// Empties the list, then appends one record per mounted removable volume that the
-// probe accepts, in ascending root-path order.
+// Empties the list, then appends one record per mounted volume that the program may
+// write (cVolumeSurvey) and the probe accepts, in ascending root-path order. Needs no
+// rights beyond reading the mount table and sysfs.
 void EnumerateRemovableDrives(cVector<CRemovableDrive>& list);
 
-// The volumes the enumeration probes, in the order it probes them.
-cVector<sRemovableVolume> FindRemovableVolumes();
-
 // Appends the volume's record and returns true, or returns false and appends
-// nothing when the volume cannot be opened for reading and writing, keeps
-// reporting no medium, or is not on an sd disk that a number can name.
-bool ProbeRemovableDrive(const sRemovableVolume& volume, cVector<CRemovableDrive>& list);
+// nothing when the volume keeps reporting no medium (a card reader without its card)
+// or its length cannot be read. The length and the medium come from sysfs; the
+// device itself is not opened, so a user who may not open it still sees the drive.
+bool ProbeRemovableDrive(const sWritableVolume& volume, cVector<CRemovableDrive>& list);

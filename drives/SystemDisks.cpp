@@ -42,8 +42,13 @@ std::set<std::string> DisksHoldingTheSystem(const cBlockDeviceMap& devices,
     std::set<std::string> disks;
     for (const platform::sMountEntry& mount : mounts) {
         if (!IsSystemMountPoint(mount.mountPoint)) continue;
-        if (const sBlockDevice* device = devices.OfMount(mount))
-            devices.CollectUnderlyingDisks(device->name, disks);
+        const sBlockDevice* device = devices.NamedByMount(mount);
+        if (!device) continue;
+        devices.CollectUnderlyingDisks(device->name, disks);
+        // A btrfs may span several devices, and its source names only one of them.
+        if (const std::vector<std::string>* members = devices.BtrfsMembers(device->name))
+            for (const std::string& member : *members)
+                devices.CollectUnderlyingDisks(member, disks);
     }
     for (const platform::sSwapArea& swap : platform::ReadSwapAreas()) {
         const sBlockDevice* device = nullptr;
@@ -63,7 +68,7 @@ std::set<std::string> DisksHoldingTheSystem(const cBlockDeviceMap& devices,
         if (loop.backingFile.empty()) continue;
         const platform::sMountEntry* mount = MountHolding(mounts, loop.backingFile);
         if (!mount) continue;
-        if (const sBlockDevice* device = devices.OfMount(*mount))
+        if (const sBlockDevice* device = devices.NamedByMount(*mount))
             devices.CollectUnderlyingDisks(device->name, disks);
     }
     return disks;

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "common/Win32Error.h"
+#include "platform/ConfinedPaths.h"
 #include "platform/CopyRange.h"
 #include "platform/ErrnoToWin32.h"
 #include "platform/cFd.h"
@@ -48,17 +49,21 @@ uint32_t CopyContents(const cFd& in, const cFd& out, uint64_t total, CopyProgres
 
 uint32_t CopyFile(const std::string& source, const std::string& destination, bool replace,
                   CopyProgressFn progress, void* context) {
-    cFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!in) return ErrnoToWin32(errno);
+    uint32_t error = 0;
+    cFd in = OpenPath(source, O_RDONLY, 0, error);
+    if (!in) return error;
     struct stat st {};
     if (::fstat(in.Get(), &st) != 0) return ErrnoToWin32(errno);
     if (S_ISDIR(st.st_mode)) return win32::kAccessDenied;
 
+    sEntry target;
+    if (!ResolveEntry(destination, enAccess::kWriteFile, target, error)) return error;
+    if (target.isRoot || target.isAbove) return win32::kAccessDenied;
     // A link on the stick never leads the copy to a file elsewhere.
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
+    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW;
     if (replace) {
         struct stat existing {};
-        if (::lstat(destination.c_str(), &existing) == 0) {
+        if (::fstatat(target.dir, target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
             // Truncating the source itself would lose it.
             if (existing.st_dev == st.st_dev && existing.st_ino == st.st_ino)
                 return win32::kSharingViolation;
@@ -69,14 +74,13 @@ uint32_t CopyFile(const std::string& source, const std::string& destination, boo
     } else {
         flags |= O_EXCL;
     }
-    cFd out(::open(destination.c_str(), flags, 0644));
-    if (!out) return ErrnoToWin32(errno);
+    cFd out = OpenPath(destination, flags, 0644, error);
+    if (!out) return error;
 
-    const uint32_t error =
-        CopyContents(in, out, static_cast<uint64_t>(st.st_size), progress, context);
+    error = CopyContents(in, out, static_cast<uint64_t>(st.st_size), progress, context);
     if (error != 0) {
         out.Reset();
-        ::unlink(destination.c_str());
+        ::unlinkat(target.dir, target.name.c_str(), 0);
     }
     return error;
 }

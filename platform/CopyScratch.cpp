@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "common/Win32Error.h"
+#include "platform/ConfinedPaths.h"
 #include "platform/CopyRange.h"
 #include "platform/ErrnoToWin32.h"
 #include "platform/cFd.h"
@@ -20,15 +21,16 @@ constexpr uint64_t kChunk = 16u << 20;
 uint32_t CopyToScratch(const std::string& source, const std::string& destination,
                        const std::vector<sByteRange>& parts, CopyProgressFn progress,
                        void* context) {
-    cFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!in) return ErrnoToWin32(errno);
+    uint32_t error = 0;
+    cFd in = OpenPath(source, O_RDONLY, 0, error);
+    if (!in) return error;
     struct stat st {};
     if (::fstat(in.Get(), &st) != 0) return ErrnoToWin32(errno);
     if (S_ISDIR(st.st_mode)) return win32::kAccessDenied;
     const auto size = static_cast<uint64_t>(st.st_size);
-    cFd out(
-        ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!out) return ErrnoToWin32(errno);
+    // Through the thread's write confinement, as every write of the platform layer.
+    cFd out = OpenPath(destination, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600, error);
+    if (!out) return error;
     if (::ftruncate(out.Get(), st.st_size) != 0) return ErrnoToWin32(errno);
 
     std::vector<sByteRange> copied = parts;
@@ -45,7 +47,6 @@ uint32_t CopyToScratch(const std::string& source, const std::string& destination
     for (const sByteRange& part : copied) {
         for (uint64_t at = 0; at < part.length;) {
             const uint64_t want = std::min(kChunk, part.length - at);
-            uint32_t error = 0;
             const uint64_t n = CopyRange(in, part.offset + at, out, part.offset + at, want, error);
             if (error != 0) return error;
             if (n == 0) return win32::kGeneric;  // the source shrank under the copy

@@ -17,10 +17,6 @@ std::string DiskDevicePath(uint32_t diskNumber) {
     return DevDirectory() + "/sd" + letters;
 }
 
-cFd OpenDiskDevice(uint32_t diskNumber, uint32_t& error) {
-    return OpenFile(DiskDevicePath(diskNumber), enOpenMode::kReadWrite, error);
-}
-
 bool ReadSector(const cFd& fd, uint64_t index, Sector& sector, uint32_t& error) {
     const size_t got = ReadAt(fd, index * sector.size(), sector, error);
     if (got == sector.size()) return true;

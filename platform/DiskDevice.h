@@ -12,10 +12,6 @@ namespace platform {
 // 0 = sda, 25 = sdz, 26 = sdaa, as the kernel names SCSI disks (USB sticks among them).
 std::string DiskDevicePath(uint32_t diskNumber);
 
-// Opens the disk device for reading and writing. Not exclusive: the stick's
-// partition is mounted while its boot sector is edited.
-cFd OpenDiskDevice(uint32_t diskNumber, uint32_t& error);
-
 using Sector = std::array<std::byte, 512>;
 
 // Whole-sector I/O at a sector index; false with error set on failure or a short transfer.

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,14 @@
 #include "platform/ErrnoToWin32.h"
 
 namespace platform {
+namespace {
+
+// The kernel follows this link to the opened folder itself, whatever its path is now.
+std::string PathOfOpened(const cFd& folder) {
+    return "/proc/self/fd/" + std::to_string(folder.Get());
+}
+
+}  // namespace
 
 uint32_t UnmountFolder(const std::string& folder) {
     // Never lazily: a volume that is still in use must not be formatted under its users.
@@ -18,29 +25,28 @@ uint32_t UnmountFolder(const std::string& folder) {
     return 0;
 }
 
-uint32_t MountDevice(const std::string& device, const std::string& folder, const std::string& type,
+cFd OpenFolder(const std::string& path, uint32_t& error) {
+    cFd folder(::open(path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    error = folder ? 0 : ErrnoToWin32(errno);
+    return folder;
+}
+
+uint32_t MountDevice(const std::string& device, const cFd& folder, const std::string& type,
                      const std::string& data) {
-    if (::mount(device.c_str(), folder.c_str(), type.c_str(), MS_NOSUID | MS_NODEV,
+    if (::mount(device.c_str(), PathOfOpened(folder).c_str(), type.c_str(), MS_NOSUID | MS_NODEV,
                 data.empty() ? nullptr : data.c_str()) != 0)
         return ErrnoToWin32(errno);
     return 0;
 }
 
-bool LockFolder(const std::string& folder) {
+bool LockFolder(const cFd& folder) {
+    const std::string path = PathOfOpened(folder);
     // Root writes through permission bits, but not through a read-only mount.
-    if (::mount("none", folder.c_str(), "tmpfs", MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC,
+    if (::mount("none", path.c_str(), "tmpfs", MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC,
                 "size=4k,nr_inodes=2,mode=0500") == 0)
         return true;
-    ::chmod(folder.c_str(), 0);
+    ::chmod(path.c_str(), 0);
     return false;
-}
-
-bool NodeIsDevice(const std::string& path, uint32_t major, uint32_t minor, bool allowFile) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return false;
-    if (S_ISREG(info.st_mode)) return allowFile;
-    return S_ISBLK(info.st_mode) && ::major(info.st_rdev) == major &&
-           ::minor(info.st_rdev) == minor;
 }
 
 uint32_t FlushFileSystemOf(const std::string& path) {

@@ -2,27 +2,30 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/cFd.h"
+
 // Mounting and unmounting the stick's volume, for the formatting and boot-loader
 // helpers. Errors are Win32-style numbers.
 namespace platform {
 
-// Unmounts the file system mounted at folder; a busy one stays mounted (kSharingViolation).
+// Unmounts the file system mounted at folder; a busy one stays mounted
+// (kSharingViolation). A link at folder is not followed.
 uint32_t UnmountFolder(const std::string& folder);
 
-// Mounts device at folder as type with the file system's own options in data;
-// never with set-user-id programs or device nodes honoured.
-uint32_t MountDevice(const std::string& device, const std::string& folder, const std::string& type,
+// Opens a folder without following a link at its end, for mounting on it: a helper
+// opens the folder once its volume is unmounted, so that what it mounts or locks
+// there later is that folder even if its path is made to lead elsewhere meanwhile.
+cFd OpenFolder(const std::string& path, uint32_t& error);
+
+// Mounts device on the opened folder as type with the file system's own options in
+// data; never with set-user-id programs or device nodes honoured.
+uint32_t MountDevice(const std::string& device, const cFd& folder, const std::string& type,
                      const std::string& data);
 
-// Makes an unmounted folder refuse every write, the caller's own included: a
-// read-only, empty tmpfs goes on top of it; if even that cannot be mounted the
-// folder loses every permission bit. True when the read-only mount is in place.
-bool LockFolder(const std::string& folder);
-
-// Whether path is the block device major:minor, or, with allowFile, a regular file
-// standing in for it (a test's device folder): anything else (a link to another
-// disk, a character device) is not the device the mount table names.
-bool NodeIsDevice(const std::string& path, uint32_t major, uint32_t minor, bool allowFile);
+// Makes an opened folder refuse every write, the caller's own included: a read-only,
+// empty tmpfs goes on top of it; if even that cannot be mounted the folder loses
+// every permission bit. True when the read-only mount is in place.
+bool LockFolder(const cFd& folder);
 
 // Flushes every pending write of the file system that holds path.
 uint32_t FlushFileSystemOf(const std::string& path);

@@ -1,15 +1,11 @@
 #include "platform/MountTable.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "common/PathParts.h"
 #include "platform/DeviceNumber.h"
-#include "platform/ErrnoToWin32.h"
 #include "platform/SystemPaths.h"
+#include "platform/TextFile.h"
 
 namespace platform {
 namespace {
@@ -54,17 +50,6 @@ std::string DecodeOctalEscapes(std::string_view text) {
     return out;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& text, uint32_t& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = ErrnoToWin32(errno);
-        return false;
-    }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    error = 0;
-    return true;
-}
-
 }  // namespace
 
 std::vector<sMountEntry> ParseMountInfo(std::string_view text) {
@@ -97,11 +82,6 @@ bool ReadMountTable(std::vector<sMountEntry>& entries, uint32_t& error) {
     if (!ReadWholeFile(MountInfoPath(), text, error)) return false;
     entries = ParseMountInfo(text);
     return true;
-}
-
-std::string SwapsPath() {
-    const char* value = std::getenv("QUOVANE_SWAPS");
-    return (value && *value) ? std::string(value) : std::string("/proc/swaps");
 }
 
 std::vector<sSwapArea> ReadSwapAreas() {

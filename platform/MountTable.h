@@ -32,9 +32,7 @@ struct sSwapArea {
     bool isFile = false;  // a swap file rather than a device
 };
 
-// QUOVANE_SWAPS when set and not empty, else /proc/swaps.
-std::string SwapsPath();
-// The active swap areas; empty when none or when the list cannot be read.
+// The active swap areas (SwapsPath()); empty when none or when the list cannot be read.
 std::vector<sSwapArea> ReadSwapAreas();
 
 }  // namespace platform

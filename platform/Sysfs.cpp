@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "platform/SystemPaths.h"
+#include "platform/TextFile.h"
 
 namespace platform {
 namespace {
@@ -20,10 +19,8 @@ fs::path Absolute(const std::string& relPath) {
 }  // namespace
 
 bool ReadSysfsText(const std::string& relPath, std::string& text) {
-    std::ifstream in(Absolute(relPath), std::ios::binary);
-    if (!in) return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    uint32_t error = 0;
+    return ReadWholeFile(Absolute(relPath).string(), text, error);
 }
 
 bool ResolveSysfsPath(const std::string& relPath, std::string& resolved) {

@@ -46,7 +46,11 @@ uint32_t ResolveProgram(const std::string& program, std::string& resolved) {
     while (start <= dirs.size()) {
         size_t end = dirs.find(':', start);
         if (end == std::string::npos) end = dirs.size();
-        std::string candidate = end > start ? dirs.substr(start, end - start) : std::string(".");
+        if (end == start) {
+            start = end + 1;
+            continue;
+        }
+        std::string candidate = dirs.substr(start, end - start);
         candidate.push_back('/');
         candidate.append(program);
         if (IsExecutableFile(candidate)) {
@@ -70,6 +74,11 @@ void CloseFd(int& fd) {
 }
 
 }  // namespace
+
+void cChildProcess::SetEnvironment(std::vector<std::string> environment) {
+    m_environment = std::move(environment);
+    m_haveEnvironment = true;
+}
 
 cChildProcess::~cChildProcess() {
     if (m_pid > 0) Kill();
@@ -95,6 +104,14 @@ uint32_t cChildProcess::Start(const std::string& program, const std::vector<std:
     std::vector<char*> argv;
     for (auto& s : storage) argv.push_back(s.data());
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    if (m_haveEnvironment) {
+        for (auto& s : m_environment) envp.push_back(s.data());
+        envp.push_back(nullptr);
+    }
+    char** const environment = m_haveEnvironment ? envp.data() : environ;
+    const bool ownGroup = m_ownGroup;
+    const bool keepSignalMask = m_keepSignalMask;
 
     int execPipe[2];
     if (::pipe2(execPipe, O_CLOEXEC) != 0) return ErrnoToWin32(errno);
@@ -120,9 +137,12 @@ uint32_t cChildProcess::Start(const std::string& program, const std::vector<std:
     }
     if (pid == 0) {
         // The child: async-signal-safe calls only, as the parent may have threads.
-        sigset_t none;
-        ::sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (!keepSignalMask) {
+            sigset_t none;
+            ::sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        }
+        if (ownGroup) ::setpgid(0, 0);
         ::signal(SIGPIPE, SIG_DFL);
         ::close(execPipe[0]);
         if (mode == enStart::kSuspended) {
@@ -141,10 +161,12 @@ uint32_t cChildProcess::Start(const std::string& program, const std::vector<std:
             if (grandchild > 0) ::_exit(0);
         }
         if (!workingDir.empty() && ::chdir(workingDir.c_str()) != 0) ChildFails(execPipe[1], errno);
-        ::execve(path.c_str(), argv.data(), environ);
+        ::execve(path.c_str(), argv.data(), environment);
         ChildFails(execPipe[1], errno);
     }
 
+    // Set from both sides, so that the group exists before either goes on.
+    if (ownGroup) ::setpgid(pid, pid);
     ::close(execPipe[1]);
     m_execFd = execPipe[0];
     m_pid = pid;

@@ -25,7 +25,17 @@ public:
     cChildProcess& operator=(const cChildProcess&) = delete;
     ~cChildProcess();
 
-    // program is a path, or a bare name looked up on PATH; arguments follow the
+    // The program's environment, "NAME=value" each; without a call the caller's own.
+    void SetEnvironment(std::vector<std::string> environment);
+    // Starts the program in a process group of its own, so that a signal to the
+    // caller's group (Ctrl-C in the caller's terminal) does not reach it.
+    void SetOwnProcessGroup(bool own) { m_ownGroup = own; }
+    // Lets the program start with the caller's blocked signals still blocked, rather
+    // than with none blocked.
+    void SetKeepSignalMask(bool keep) { m_keepSignalMask = keep; }
+
+    // program is a path, or a bare name looked up on PATH (empty entries, which would
+    // mean the working folder, are passed over); arguments follow the
     // program name in argv. workingDir empty: the caller's. A program that cannot be
     // found or run gives its error here (kFileNotFound when it does not exist),
     // except that a suspended child reports a failing exec from Release().
@@ -47,6 +57,10 @@ private:
     uint32_t ReadExecResult();
 
     pid_t m_pid = -1;
+    bool m_haveEnvironment = false;
+    std::vector<std::string> m_environment;
+    bool m_ownGroup = false;
+    bool m_keepSignalMask = false;
     int m_releaseFd = -1;  // parent's end of the socket a suspended child waits on
     int m_execFd = -1;     // read end of the close-on-exec pipe that reports exec failure
 };

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/ConfinedPaths.h"
 #include "platform/ErrnoToWin32.h"
 
 namespace platform {
@@ -34,7 +35,7 @@ void cFd::Reset() {
 }
 
 cFd OpenFile(const std::string& path, enOpenMode mode, uint32_t& error) {
-    int flags = O_CLOEXEC;
+    int flags = 0;
     switch (mode) {
         case enOpenMode::kRead:
             flags |= O_RDONLY;
@@ -49,9 +50,7 @@ cFd OpenFile(const std::string& path, enOpenMode mode, uint32_t& error) {
             flags |= O_WRONLY | O_CREAT | O_TRUNC;
             break;
     }
-    int fd = ::open(path.c_str(), flags, 0644);
-    error = fd < 0 ? ErrnoToWin32(errno) : 0;
-    return cFd(fd);
+    return OpenPath(path, flags, 0644, error);
 }
 
 size_t ReadAt(const cFd& fd, uint64_t offset, std::span<std::byte> out, uint32_t& error) {

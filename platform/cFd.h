@@ -29,7 +29,9 @@ private:
 
 enum class enOpenMode { kRead, kReadWrite, kCreateExclusive, kCreateTruncate };
 
-// Opens a file; on failure the result is empty and error holds a Win32-style number.
+// Opens a file, close-on-exec; on failure the result is empty and error holds a
+// Win32-style number. While the thread is confined to a stick (cWriteConfinement) a
+// path there is opened beneath the stick's root.
 cFd OpenFile(const std::string& path, enOpenMode mode, uint32_t& error);
 
 // Positional I/O that goes on through short transfers and EINTR. Each returns the

@@ -2,6 +2,7 @@
 #include "platform/VolumeFileSystem.h"
 #include "writer/Hooks.h"
 #include "writer/ResultCodes.h"
+#include "writer/StickDisk.h"
 #include "writer/Trace.h"
 #include "writer/cBrisoltDiskMgrImpl.h"
 
@@ -27,12 +28,23 @@ uint32_t cBrisoltDiskMgrImpl::CheckAndFormatDrive(iBrisoltDiskMgr::UIProxy* prox
     uint32_t exitCode = 0xFFFFFFFF;
     const HookRunProcessFn run = Hooks().HookRunProcess;
     if (!run) return kResultGeneral;
-    // The helper gets the root as one argument of its own: no shell ever reads it.
+    // The helper is told the disk as well as the root, and formats nothing unless the
+    // volume there is still on that disk. Nothing on no disk can be formatted.
+    cStringObj disk;
+    enVolumeVerdict verdict = enVolumeVerdict::kNotMounted;
+    if (!StickDiskArgument(rootPath, disk, verdict)) {
+        Trace("CheckAndFormatDrive: no stick volume", rootPath, static_cast<uint32_t>(verdict));
+        const bool noPartition =
+            verdict == enVolumeVerdict::kNotMounted || verdict == enVolumeVerdict::kNoDisk;
+        if (noPartition && detailCode) *detailCode = kDetailPartitionFailure;
+        return kResultGeneral;
+    }
+    // The root and the disk are arguments of their own: no shell ever reads them.
     cStringObj productDirectory;
     GetProductDirectory(productDirectory);
     const cStringObj program = PathJoin(productDirectory, "quovane-format");
-    const uint32_t r =
-        run(program, cVector<cStringObj>{rootPath}, nullptr, &exitCode, kHookWait | kHookNoWindow);
+    const uint32_t r = run(program, cVector<cStringObj>{rootPath, disk}, nullptr, &exitCode,
+                           kHookWait | kHookNoWindow);
     // Root rights refused for the helper: the user is told so rather than of an unknown error.
     if (r == kResultAccessDenied) return r;
     if (IsFailure(r) || exitCode != 0) {

@@ -1,8 +1,10 @@
 #include <chrono>
 #include <thread>
 
+#include "drives/WritableVolume.h"
+#include "platform/BlockDevice.h"
 #include "platform/FileOps.h"
-#include "platform/VolumeIsOnDisk.h"
+#include "platform/WriteConfinement.h"
 #include "writer/Hooks.h"
 #include "writer/MapWin32Error.h"
 #include "writer/ResultCodes.h"
@@ -24,6 +26,10 @@ uint32_t cBrisoltDiskMgrImpl::CreateUsbDisk(const cStringObj& imageFile,
                                             iBrisoltDiskMgr::UIProxy* proxy, int32_t* detailCode,
                                             uint8_t* cancelFlag) {
     sJobTrail trail;
+    m_stick = sJobStick{};
+    // Every write of the job, its roll-back's included, lands beneath the stick's root
+    // (opened once the drive is prepared) or in the temporary directory, or fails.
+    const platform::cWriteConfinement confined(trail.stick);
     uint32_t r = kResultGeneral;
     try {
         r = RunStages(imageFile, targetRoot, diskNumber, proxy, detailCode, cancelFlag, trail);
@@ -51,15 +57,14 @@ uint32_t cBrisoltDiskMgrImpl::RunStages(const cStringObj& imageFile, const cStri
 
     if (StopRequested(cancelFlag)) return kResultCancelled;
     if (diskNumber > kLastDiskNumber) return kResultInvalidArgument;
-    // The boot sector is written only to the disk that holds the stick's file system
-    // now: a stick pulled since the list was made may have left its disk name to
-    // another disk. Such a disk is passed over like one that cannot be opened.
-    if (IsDriveOnDisk(targetRoot, diskNumber)) {
-        r = ActivatePartition(diskNumber);
-    } else {
-        Trace("ActivatePartition: drive not on disk", targetRoot, diskNumber);
-        r = kResultOk;
-    }
+    // Nothing is written unless the root is still the drive the user chose: a stick
+    // pulled since the list was made may have left its disk name to another disk, or
+    // its folder to the disk that holds it.
+    r = OpenDriveRoot(targetRoot, diskNumber, trail.stick);
+    Trace("OpenDriveRoot", r);
+    if (IsFailure(r)) return r;
+
+    r = ActivatePartition(diskNumber);
     Trace("ActivatePartition", r);
     if (IsFailure(r)) return r;
     trail.activated = r == kResultActivated;
@@ -103,9 +108,9 @@ uint32_t cBrisoltDiskMgrImpl::RunStages(const cStringObj& imageFile, const cStri
     r = FlushDrive(targetRoot);
     Trace("FlushDrive", r);
     if (IsFailure(r)) return r;
-    // A stick unmounted during the job leaves its root as a plain folder on another
-    // disk, where the rest of the files landed and flushed without complaint: the
-    // job has then not written the stick, and rolls back what is in that folder.
+    // A stick unmounted during the job (lazily, since the job holds its root) takes
+    // the writes until the end with it: they reached that volume only, but the stick
+    // the user sees is not finished, and the job rolls back what it can.
     if (!IsDriveOnDisk(targetRoot, diskNumber)) {
         Trace("CreateUsbDisk: drive no longer mounted from its disk", targetRoot, diskNumber);
         return kResultNotReady;
@@ -157,8 +162,40 @@ void cBrisoltDiskMgrImpl::RollBack(const cStringObj& tempImage, const CreatedIte
     if (!tempImage.empty()) hooks.HookDeleteFile(tempImage, 0);
 }
 
+uint32_t cBrisoltDiskMgrImpl::OpenDriveRoot(const cStringObj& rootPath, uint32_t diskNumber,
+                                            platform::cStickRoot& root) {
+    cVolumeSurvey survey;
+    sWritableVolume volume;
+    const enVolumeVerdict verdict =
+        survey.Load() ? survey.JudgeRoot(rootPath, volume) : enVolumeVerdict::kNotMounted;
+    if (verdict != enVolumeVerdict::kWritable ||
+        volume.diskNumber != static_cast<int32_t>(diskNumber)) {
+        Trace("OpenDriveRoot: not the drive's volume", rootPath, static_cast<uint32_t>(verdict));
+        return kResultNotReady;
+    }
+    // The folder is opened after the table was read: had another volume, or none,
+    // taken the mount point meanwhile, the opened folder's device tells.
+    const uint32_t error = root.Open(rootPath, volume.mount.major, volume.mount.minor);
+    if (error != 0) {
+        Trace("OpenDriveRoot: root not opened", rootPath, error);
+        return MapWin32Error(error);
+    }
+    m_stick = {rootPath, volume.mount.major, volume.mount.minor,
+               platform::DeviceIdText(volume.DiskId())};
+    return kResultOk;
+}
+
 bool cBrisoltDiskMgrImpl::IsDriveOnDisk(const cStringObj& rootPath, uint32_t diskNumber) {
-    return platform::VolumeIsOnDisk(rootPath, diskNumber);
+    cVolumeSurvey survey;
+    sWritableVolume volume;
+    if (!survey.Load() || survey.JudgeRoot(rootPath, volume) != enVolumeVerdict::kWritable)
+        return false;
+    if (volume.diskNumber != static_cast<int32_t>(diskNumber)) return false;
+    // Once the job has its stick, the volume there must be that one, on that disk
+    // (the sequence number tells a stick plugged in again from the one that was).
+    if (m_stick.root.empty()) return true;
+    return volume.mount.major == m_stick.major && volume.mount.minor == m_stick.minor &&
+           platform::DeviceIdText(volume.DiskId()) == m_stick.disk;
 }
 
 uint32_t cBrisoltDiskMgrImpl::FlushDrive(const cStringObj& rootPath) {

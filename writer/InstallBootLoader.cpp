@@ -3,6 +3,7 @@
 #include "platform/cChildProcess.h"
 #include "writer/MapWin32Error.h"
 #include "writer/ResultCodes.h"
+#include "writer/StickDisk.h"
 #include "writer/Trace.h"
 #include "writer/cBrisoltDiskMgrImpl.h"
 
@@ -11,13 +12,27 @@ uint32_t cBrisoltDiskMgrImpl::InstallBootLoader(const cStringObj& rootPath,
     cStringObj productDirectory;
     GetProductDirectory(productDirectory);
     const cStringObj program = PathJoin(productDirectory, "quovane-syslinux");
-    const cVector<cStringObj> arguments{"-ma", rootPath};
-    Trace("InstallBootLoader: run", program + " -ma " + rootPath, kResultOk);
+    // The installer writes the disk's boot code too: it is told which disk, and does
+    // nothing unless the volume at the root is still on it.
+    cStringObj disk;
+    enVolumeVerdict verdict = enVolumeVerdict::kNotMounted;
+    // During a job it must still be the job's own stick's disk.
+    if (!StickDiskArgument(rootPath, disk, verdict) ||
+        (!m_stick.disk.empty() && disk != m_stick.disk)) {
+        Trace("InstallBootLoader: not the stick's volume", rootPath,
+              static_cast<uint32_t>(verdict));
+        return kResultNotReady;
+    }
+    const cVector<cStringObj> arguments{"-ma", rootPath, disk};
+    Trace("InstallBootLoader: run", program + " -ma " + rootPath + " " + disk, kResultOk);
 
     // Started held, so that the user interface can see the installer before it may
     // run; a child still held when `installer` ends is killed and reaped, never run.
     const platform::sCommand command = platform::CommandFor(program, arguments);
     platform::cChildProcess installer;
+    // Ctrl-C in the terminal stops the job, which waits for the installer's end; through
+    // pkexec the helper leaves the group itself, after the password prompt.
+    installer.SetOwnProcessGroup(!command.throughPkexec);
     const uint32_t error = installer.Start(command.program, command.arguments, productDirectory,
                                            platform::cChildProcess::enStart::kSuspended);
     Trace("InstallBootLoader: start", error);

@@ -132,9 +132,12 @@ bool ProcessUsbToolCopy::ExtractTree(const cStringObj& diskFolder, const IsoNode
             if (r == kResultDirExisted && !platform::IsDirectory(diskPath)) return false;
             if (!ExtractTree(diskPath, child)) return false;
         } else {
-            // Nor is a symbolic link in place of a file written through.
-            if (platform::IsSymbolicLink(diskPath)) return false;
-            if (ExtractRecorded(diskPath, child, true) != cIso9660::kDone) return false;
+            // A new file is created exclusively; one that is there is replaced, but a
+            // symbolic link in place of a file is never written through.
+            int e = ExtractRecorded(diskPath, child, false);
+            if (e == cIso9660::kExists && !platform::IsSymbolicLink(diskPath))
+                e = ExtractRecorded(diskPath, child, true);
+            if (e != cIso9660::kDone) return false;
         }
     }
     return true;

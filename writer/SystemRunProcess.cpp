@@ -10,6 +10,11 @@ uint32_t SystemRunProcess(const cStringObj& program, const cVector<cStringObj>& 
     const bool wait = (flags & kHookWait) != 0;
     const platform::sCommand command = platform::CommandFor(program, arguments);
     platform::cChildProcess child;
+    // The programs the job runs are its helpers: Ctrl-C in the terminal stops the job,
+    // which then waits for them, and never cuts one short (a stick left unmounted). A
+    // helper started through pkexec leaves the group itself once it runs, so that
+    // pkexec can still ask for the password on the terminal.
+    child.SetOwnProcessGroup(!command.throughPkexec);
     const uint32_t started =
         child.Start(command.program, command.arguments, workingDir ? *workingDir : cStringObj(),
                     wait ? platform::cChildProcess::enStart::kRunning

@@ -4,12 +4,14 @@
 #include <utility>
 
 #include "common/StringTypes.h"
+#include "platform/StickRoot.h"
 #include "writer/ProgressRange.h"
 #include "writer/iBrisoltDiskMgr.h"
 
 // The disk writer: turns an ISO 9660 image and a mounted removable drive into a
 // bootable stick (CreateUsbDisk), and tells whether a drive already holds one
-// (IsBrisoltUSB). It has no data; a job builds one on its own thread.
+// (IsBrisoltUSB). It holds nothing between jobs, only the running job's stick; a job
+// builds one on its own thread.
 //
 // Drive roots are mount points, with or without their trailing "/". Paths on the
 // drive and in the image use "/".
@@ -95,7 +97,17 @@ protected:
     // test can stand in for one stage and watch the job around it.
     virtual uint32_t CheckAndFormatDrive(iBrisoltDiskMgr::UIProxy* proxy,
                                          const cStringObj& rootPath, int32_t* detailCode);
-    // kResultActivated when it set the flag, kResultOk when it left the disk as it was.
+    // Opens the drive's root for the rest of the job, once its file system is final:
+    // the volume mounted there must still be one the drive list offers, on the disk of
+    // diskNumber, and the folder opened (never through a link) must be that volume's.
+    // From then on every write of the job lands beneath it (platform::cWriteConfinement)
+    // and the helpers are told that volume's disk. kResultNotReady when the drive is no
+    // longer that volume; nothing is written then.
+    virtual uint32_t OpenDriveRoot(const cStringObj& rootPath, uint32_t diskNumber,
+                                   platform::cStickRoot& root);
+    // Marks the stick's partition active through the quovane-activate helper.
+    // kResultActivated when it set the flag, kResultOk when it left the disk as it was
+    // (the flag set already, no entry for the partition, a disk it may not open).
     virtual uint32_t ActivatePartition(uint32_t diskNumber);
     virtual uint32_t CheckFreeSpace(iBrisoltDiskMgr::UIProxy* proxy, const cStringObj& imageFile,
                                     const cStringObj& rootPath);
@@ -129,9 +141,20 @@ protected:
     // Removes what a failed job created, newest first, then the temporary image.
     void RollBack(const cStringObj& tempImage, const CreatedItems& createdItems);
 
+    // The running job's stick once OpenDriveRoot has opened it: its root, the device
+    // number of the volume there and its disk as the helpers are told it. Empty before.
+    struct sJobStick {
+        cStringObj root;
+        uint32_t major = 0;
+        uint32_t minor = 0;
+        cStringObj disk;  // "8:16:42"
+    };
+    sJobStick m_stick;
+
 private:
     // What a job has done that a failure takes back.
     struct sJobTrail {
+        platform::cStickRoot stick;  // every write of the job lands beneath it
         cStringObj tempImage;
         CreatedItems createdItems;
         bool activated = false;  // ActivatePartition set the flag

@@ -9,6 +9,7 @@
 
 #include "platform/FileOps.h"
 #include "platform/SystemPaths.h"
+#include "platform/WriteConfinement.h"
 #include "platform/cFd.h"
 #include "writer/Hooks.h"
 #include "writer/MapWin32Error.h"
@@ -152,6 +153,13 @@ uint32_t cStickImageJob::CheckAndFormatDrive(iBrisoltDiskMgr::UIProxy*, const cS
     return kResultOk;
 }
 
+// The staging folder stands in for the stick's root: it is no volume of a disk, and
+// the job's writes land beneath it as they would beneath a stick's.
+uint32_t cStickImageJob::OpenDriveRoot(const cStringObj& rootPath, uint32_t,
+                                       platform::cStickRoot& root) {
+    return MapWin32Error(root.OpenFolder(rootPath));
+}
+
 // The disk's one partition is made active when the disk is laid out.
 uint32_t cStickImageJob::ActivatePartition(uint32_t) {
     return kResultOk;
@@ -179,6 +187,8 @@ uint32_t cStickImageJob::CheckFreeSpace(iBrisoltDiskMgr::UIProxy* proxy,
 }
 
 uint32_t cStickImageJob::InstallBootLoader(const cStringObj& rootPath, iBrisoltDiskMgr::UIProxy*) {
+    // The disk file lies where the user chose, outside the staging folder.
+    const platform::cConfinementLifted outside;
     const std::string folder(rootPath);
     uint64_t content = 0;
     if (!MeasureFolder(folder, content)) return kResultGeneral;
@@ -258,6 +268,7 @@ bool cStickImageJob::IsDriveOnDisk(const cStringObj&, uint32_t) {
 
 // The last stage before success: the finished file takes its name.
 uint32_t cStickImageJob::FlushDrive(const cStringObj&) {
+    const platform::cConfinementLifted outside;
     if (m_partial.empty()) return kResultGeneral;
     const uint32_t r = MapWin32Error(platform::MoveFile(m_partial, m_diskFile, m_replace));
     if (IsFailure(r)) return r;

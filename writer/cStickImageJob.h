@@ -33,6 +33,8 @@ public:
 protected:
     uint32_t CheckAndFormatDrive(iBrisoltDiskMgr::UIProxy* proxy, const cStringObj& rootPath,
                                  int32_t* detailCode) override;
+    uint32_t OpenDriveRoot(const cStringObj& rootPath, uint32_t diskNumber,
+                           platform::cStickRoot& root) override;
     uint32_t ActivatePartition(uint32_t diskNumber) override;
     uint32_t CheckFreeSpace(iBrisoltDiskMgr::UIProxy* proxy, const cStringObj& imageFile,
                             const cStringObj& rootPath) override;

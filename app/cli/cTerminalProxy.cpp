@@ -62,12 +62,13 @@ void cTerminalProxy::OnProgress(int32_t percent) {
 std::vector<std::string> cTerminalProxy::StatusParts() const {
     std::vector<std::string> parts{std::to_string(m_progress.Percent()) + "%",
                                    cJobProgress::StageText(m_progress.Stage())};
-    if (m_progress.Stage() != cJobProgress::enStage::kDone) {
-        if (m_progress.BytesPerSecond() > 0)
-            parts.push_back(SpeedText(m_progress.BytesPerSecond()));
-        if (const double left = m_progress.SecondsLeft(); left >= 0)
-            parts.push_back(TimeText(left));
-    }
+    // The speed is that of the copies; the time left counts from the last speed.
+    const cJobProgress::enStage stage = m_progress.Stage();
+    const bool copying =
+        stage == cJobProgress::enStage::kCopyingImage || stage == cJobProgress::enStage::kWriting;
+    if (copying && m_progress.BytesPerSecond() > 0)
+        parts.push_back(SpeedText(m_progress.BytesPerSecond()));
+    if (const double left = m_progress.SecondsLeft(); left >= 0) parts.push_back(TimeText(left));
     return parts;
 }
 

@@ -1,19 +1,25 @@
-// quovane-format ROOT: formats the stick volume mounted at ROOT as FAT32 and mounts
-// it back at ROOT.
+// quovane-format ROOT DISK: formats the stick volume mounted at ROOT as FAT32 and
+// mounts it back at ROOT. DISK names the disk the caller means by its device number
+// and, where the kernel gives one, its sequence number ("8:16" or "8:16:42"); the
+// helper refuses a volume that is not on that disk now, or that the drive list would
+// not show.
 //
 // Exit codes: 0 formatted and mounted back; 4 the volume is not on a disk partition
 // that mkfs.fat can format (nothing changed, or mkfs.fat failed and the volume is
 // mounted back); 1 refused or failed before anything changed (wrong arguments, a
-// system disk, a busy volume); 5 the volume could not be mounted back, and ROOT has
-// been locked against writes (a read-only empty mount) so that nothing meant for the
-// stick lands on the disk that holds the folder.
+// system disk, another disk, a busy volume); 5 the volume could not be mounted back,
+// and ROOT has been locked against writes (a read-only empty mount) so that nothing
+// meant for the stick lands on the disk that holds the folder.
 #include <cstdio>
 #include <string>
 
+#include "app/helpers/HelperStart.h"
 #include "app/helpers/JobOwner.h"
 #include "app/helpers/RunTool.h"
 #include "app/helpers/StickVolume.h"
+#include "platform/BlockDevice.h"
 #include "platform/MountCalls.h"
+#include "platform/ProcessSignals.h"
 
 namespace {
 
@@ -26,48 +32,64 @@ int Fail(int code, const std::string& what) {
     return code;
 }
 
-// Puts a file system back at root: the new FAT32 one, or after a failed mkfs
-// whatever is on the device now. If nothing mounts, root is locked.
-bool MountBack(const sStickVolume& volume, const std::string& root, bool formatted) {
-    const std::string vfatOptions = WithJobOwner(VfatOptionsFrom(volume.mount));
-    if (platform::MountDevice(volume.deviceNode, root, "vfat", vfatOptions) == 0) return true;
-    if (!formatted && volume.mount.fsType != "vfat" &&
-        platform::MountDevice(volume.deviceNode, root, volume.mount.fsType, std::string()) == 0)
-        return true;
-    const bool locked = platform::LockFolder(root);
-    std::fprintf(stderr, "quovane-format: %s could not be mounted back; %s\n",
-                 volume.deviceNode.c_str(),
-                 locked ? "the folder is now a read-only empty mount"
-                        : "the folder's permissions were removed");
-    return false;
+int Locked(const std::string& root, const platform::cFd& folder, const std::string& why) {
+    const bool locked = folder && platform::LockFolder(folder);
+    std::fprintf(
+        stderr, "quovane-format: %s: %s; %s\n", root.c_str(), why.c_str(),
+        locked ? "the folder is now a read-only empty mount" : "the folder could not be locked");
+    return kExitNotMountedBack;
+}
+
+// Puts a file system back on the folder: the new FAT32 one, or after a failed mkfs
+// whatever is on the device now.
+bool MountBack(const sStickVolume& stick, const platform::cFd& folder, bool formatted) {
+    const platform::sMountEntry& mount = stick.volume.mount;
+    const std::string vfatOptions = WithJobOwner(VfatOptionsFrom(mount));
+    if (platform::MountDevice(stick.deviceNode, folder, "vfat", vfatOptions) == 0) return true;
+    return !formatted && mount.fsType != "vfat" &&
+           platform::MountDevice(stick.deviceNode, folder, mount.fsType, std::string()) == 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) return Fail(kExitRefused, "usage: quovane-format ROOT");
+    StartHelper();
+    platform::sDeviceId disk;
+    if (argc != 3 || !platform::ParseDeviceId(argv[2], disk))
+        return Fail(kExitRefused, "usage: quovane-format ROOT MAJOR:MINOR[:DISKSEQ]");
     const std::string root = argv[1];
 
-    sStickVolume volume;
-    const enStickLookup found = FindStickVolume(root, volume);
-    switch (found) {
-        case enStickLookup::kFound:
-            break;
-        case enStickLookup::kNotMounted:
-        case enStickLookup::kNoBlockDevice:
-            return Fail(kExitNoPartition, root + ": " + StickLookupText(found));
-        default:
-            return Fail(kExitRefused, root + ": " + StickLookupText(found));
+    sStickVolume stick;
+    const sStickLookup found = FindStickVolume(root, disk, stick);
+    if (!found.found) {
+        const bool noPartition =
+            !found.otherDisk && (found.verdict == enVolumeVerdict::kNotMounted ||
+                                 found.verdict == enVolumeVerdict::kNoDisk);
+        return Fail(noPartition ? kExitNoPartition : kExitRefused, root + ": " + found.Text());
     }
+    uint32_t error = 0;
+    if (!platform::OpenBlockDevice(stick.deviceNode, stick.volume.DeviceId(), false, error))
+        return Fail(kExitRefused, stick.deviceNode + ": not the device the mount table names");
 
+    // From the unmount until the volume is back, no signal may end the helper: the
+    // folder would be left empty, and files meant for the stick would land on the disk
+    // that holds it.
+    const platform::cStopSignalsHeld held;
     if (platform::UnmountFolder(root) != 0)
         return Fail(kExitRefused, root + ": the volume cannot be unmounted");
+    const platform::cFd folder = platform::OpenFolder(root, error);
+    if (!folder) return Locked(root, folder, "the folder cannot be opened");
+    // The device may have gone while it was being unmounted; another disk may have its
+    // name and number now, but not its sequence number.
+    if (!platform::OpenBlockDevice(stick.deviceNode, stick.volume.DeviceId(), false, error))
+        return Locked(root, folder, stick.deviceNode + " is gone");
 
     uint32_t exitCode = 0;
-    const bool formatted = RunTool(ToolProgram("QUOVANE_MKFS", "mkfs.fat"),
-                                   {"-F", "32", volume.deviceNode}, exitCode) &&
+    const bool formatted = RunTool(ToolProgram("QUOVANE_MKFS", "/sbin/mkfs.fat"),
+                                   {"-F", "32", stick.deviceNode}, exitCode) &&
                            exitCode == 0;
-    if (!MountBack(volume, root, formatted)) return kExitNotMountedBack;
-    if (!formatted) return Fail(kExitNoPartition, volume.deviceNode + ": mkfs.fat failed");
+    if (!MountBack(stick, folder, formatted))
+        return Locked(root, folder, stick.deviceNode + " could not be mounted back");
+    if (!formatted) return Fail(kExitNoPartition, stick.deviceNode + ": mkfs.fat failed");
     return 0;
 }

@@ -1,79 +1,33 @@
 #include "app/helpers/StickVolume.h"
 
-#include <set>
 #include <string_view>
-#include <vector>
 
-#include "common/PathParts.h"
-#include "drives/BlockDeviceMap.h"
-#include "drives/DiskIdentity.h"
-#include "drives/SystemDisks.h"
 #include "platform/BlockDevice.h"
-#include "platform/MountCalls.h"
-#include "platform/SystemPaths.h"
 
-enStickLookup FindStickVolume(const std::string& root, sStickVolume& volume) {
-    std::vector<platform::sMountEntry> mounts;
-    uint32_t error = 0;
-    if (!platform::ReadMountTable(mounts, error)) return enStickLookup::kTablesUnreadable;
-    const std::string_view mountPoint = WithoutTrailingSlash(root);
-    const platform::sMountEntry* mount = platform::MountOnTop(mounts, root);
-    if (!mount || mountPoint.empty() || mountPoint.front() != '/')
-        return enStickLookup::kNotMounted;
-
-    cBlockDeviceMap devices;
-    devices.Load();
-    const sBlockDevice* device = devices.OfMount(*mount);
-    if (!device) return enStickLookup::kNoBlockDevice;
-    const sBlockDevice* disk = devices.ByName(device->diskName);
-    // Only a partition of a disk, or a disk itself: no loop, mapper or md device,
-    // whose blocks may belong to something else.
-    if (!disk || device->diskName.empty() || !device->backingFile.empty() ||
-        (device->isPartition && disk->isPartition))
-        return enStickLookup::kNoBlockDevice;
-    // The program lists only sd disks (USB mass storage) that are removable or on the USB bus.
-    if (device->name.rfind("sd", 0) != 0) return enStickLookup::kNoBlockDevice;
-    if (!IsRemovableOrUsbDisk(*device)) return enStickLookup::kNotRemovable;
-    if (DisksHoldingTheSystem(devices, mounts).count(device->diskName) != 0)
-        return enStickLookup::kSystemDisk;
-
-    // Formatting a volume that another folder still shows would pull it from under that folder.
-    size_t mountsOfDevice = 0;
-    for (const platform::sMountEntry& other : mounts)
-        if (devices.OfMount(other) == device) ++mountsOfDevice;
-    if (mountsOfDevice != 1) return enStickLookup::kMountedTwice;
-
-    const bool testDevices = platform::DevDirectory() != "/dev";
-    volume.mount = *mount;
-    volume.isPartition = device->isPartition;
-    volume.deviceNode = platform::DeviceNodePath(device->name);
-    volume.diskNode = platform::DeviceNodePath(disk->name);
-    if (!platform::NodeIsDevice(volume.deviceNode, device->major, device->minor, testDevices) ||
-        !platform::NodeIsDevice(volume.diskNode, disk->major, disk->minor, testDevices))
-        return enStickLookup::kWrongNode;
-    return enStickLookup::kFound;
+sStickLookup FindStickVolume(const std::string& root, const platform::sDeviceId& disk,
+                             sStickVolume& stick) {
+    sStickLookup lookup;
+    cVolumeSurvey survey;
+    if (!survey.Load()) return lookup;
+    lookup.verdict = survey.JudgeRoot(root, stick.volume);
+    if (lookup.verdict != enVolumeVerdict::kWritable) return lookup;
+    // The caller's disk must be this volume's disk now: a stick pulled since the
+    // caller looked may have left its name and number to another disk, but never its
+    // sequence number.
+    if (stick.volume.DiskId() != disk) {
+        lookup.otherDisk = true;
+        return lookup;
+    }
+    stick.deviceNode = platform::DeviceNodePath(stick.volume.device.name);
+    stick.diskNode = platform::DeviceNodePath(stick.volume.disk.name);
+    lookup.found = true;
+    return lookup;
 }
 
-const char* StickLookupText(enStickLookup result) {
-    switch (result) {
-        case enStickLookup::kFound:
-            return "found";
-        case enStickLookup::kTablesUnreadable:
-            return "the mount table cannot be read";
-        case enStickLookup::kNotMounted:
-            return "nothing is mounted there";
-        case enStickLookup::kNoBlockDevice:
-            return "the volume is not on a disk partition";
-        case enStickLookup::kNotRemovable:
-            return "the disk is neither removable nor on the USB bus";
-        case enStickLookup::kSystemDisk:
-            return "the disk holds the running system";
-        case enStickLookup::kMountedTwice:
-            return "the volume is mounted at another folder too";
-        case enStickLookup::kWrongNode:
-            return "the device node does not match the mount table";
-    }
-    return "";
+std::string sStickLookup::Text() const {
+    if (found) return "found";
+    if (otherDisk) return "the volume is not on the disk named";
+    return VolumeVerdictText(verdict);
 }
 
 std::string VfatOptionsFrom(const platform::sMountEntry& mount) {

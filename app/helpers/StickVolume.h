@@ -1,35 +1,34 @@
 #pragma once
 #include <string>
 
-#include "platform/MountTable.h"
+#include "drives/WritableVolume.h"
+#include "platform/BlockDevice.h"
 
-// The volume mounted at a stick's root, as the formatting and boot-loader helpers
-// find it: the one mount on top at that folder, its block device and that device's
-// disk, both under DevDirectory().
+// The volume mounted at a stick's root as a helper finds it for itself: it takes
+// nothing from its caller but the root and the disk the caller means, and checks both
+// against the mount table and sysfs with the same test the drive list applies.
 struct sStickVolume {
-    platform::sMountEntry mount;
-    std::string
-        deviceNode;  // DevDirectory()/sdb1, or DevDirectory()/sdb for a disk without partitions
-    std::string diskNode;  // DevDirectory()/sdb
-    bool isPartition = false;
+    sWritableVolume volume;
+    std::string deviceNode;  // DevDirectory()/sdb1, or DevDirectory()/sdb for a whole disk
+    std::string diskNode;    // DevDirectory()/sdb
+
+    bool IsPartition() const { return volume.device.isPartition; }
 };
 
-enum class enStickLookup {
-    kFound,
-    kTablesUnreadable,  // the mount table cannot be read
-    kNotMounted,        // nothing is mounted at the root
-    kNoBlockDevice,     // what is mounted there lives on no disk (tmpfs, a network share)
-    kNotRemovable,      // the disk is neither removable nor on the USB bus
-    kSystemDisk,        // the disk holds the running system
-    kMountedTwice,      // the device is mounted at another folder as well
-    kWrongNode,         // the device node is missing or not the device the tables name
+struct sStickLookup {
+    bool found = false;
+    enVolumeVerdict verdict = enVolumeVerdict::kNotMounted;  // when not found and not otherDisk
+    bool otherDisk = false;  // a volume the program may write, but not on the named disk
+
+    // Why the lookup failed, for the helpers' messages.
+    std::string Text() const;
 };
 
 // Finds the volume at root (an absolute path, with or without its trailing "/").
-enStickLookup FindStickVolume(const std::string& root, sStickVolume& volume);
-
-// What the lookup's refusal means, for the helpers' messages.
-const char* StickLookupText(enStickLookup result);
+// Found only when the program may write it (cVolumeSurvey) and it lies on disk: the
+// disk's number and, where the kernel gives disks one, its sequence number.
+sStickLookup FindStickVolume(const std::string& root, const platform::sDeviceId& disk,
+                             sStickVolume& stick);
 
 // The options a vfat volume that replaces mount's file system gets, so that the same
 // user owns it afterwards: uid and gid (from the vfat, or from a FUSE volume's

@@ -164,12 +164,40 @@ const sScenario kScenarios[] = {
      },
      {{1, "/media/s/", "Ger\u00e4t  ", "Stick", 1999000 * kSector}}},
 
-    {"a file system that names its own device number is found by its source",
+    {"a btrfs, which names its own device number, is found by its source once sysfs confirms it",
      [](cFakeSystem& sys) {
          sys.AddDisk({.name = "sdb", .sectors = 2000000, .partitions = {1999000}});
+         sys.AddBtrfs({"sdb1"});
          sys.MountWithDeviceNumber("sdb1", "/media/btrfs", 0, 47);
      },
      {{1, "/media/btrfs/", "Generic ", "Flash Disk      ", 1999000 * kSector}}},
+
+    {"a btrfs source that sysfs does not confirm, or a btrfs spanning two disks, is not listed",
+     [](cFakeSystem& sys) {
+         sys.AddDisk({.name = "sdb", .sectors = 2000000, .partitions = {1999000}});
+         sys.AddDisk({.name = "sdc", .sectors = 2000000, .partitions = {1999000}});
+         sys.AddDisk({.name = "sdd", .sectors = 2000000, .partitions = {1999000}});
+         sys.MountWithDeviceNumber("sdb1", "/media/unconfirmed", 0, 47);
+         sys.AddBtrfs({"sdc1", "sdd1"});
+         sys.MountWithDeviceNumber("sdc1", "/media/spanning", 0, 48);
+     },
+     {}},
+
+    {"a FUSE file system that calls itself a stick's partition is not that stick",
+     [](cFakeSystem& sys) {
+         sys.AddDisk({.name = "sdb", .sectors = 2000000, .partitions = {1999000}});
+         sys.MountFuse("/dev/sdb1", "/home/user/fake");
+         sys.MountFuse("/dev/sdb1", "/home/user/fakeblk", "fuseblk");
+     },
+     {}},
+
+    {"a stick mount covered by another mount at the same folder is out of reach",
+     [](cFakeSystem& sys) {
+         sys.AddDisk({.name = "sdb", .sectors = 2000000, .partitions = {1999000}});
+         sys.Mount("sdb1", "/media/user/STICK");
+         sys.MountFuse("sshfs#host:", "/media/user/STICK");
+     },
+     {}},
 
     {"two sticks come in ascending root-path order whatever the mount order",
      [](cFakeSystem& sys) {
@@ -185,7 +213,7 @@ const sScenario kScenarios[] = {
      {{2, "/media/user/ALPHA/", "Generic ", "Flash Disk      ", 3999000 * kSector},
       {1, "/media/user/ZETA/", "Kingston", "DataTraveler 3.0", 1999000 * kSector}}},
 
-    {"device node that cannot be opened for reading and writing",
+    {"a device node the user may not open does not matter: sysfs tells medium and size",
      [](cFakeSystem& sys) {
          sys.AddDisk({.name = "sdb", .sectors = 2000000, .partitions = {1999000}});
          sys.AddDisk({.name = "sdc", .sectors = 2000000, .partitions = {1999000}});
@@ -194,17 +222,20 @@ const sScenario kScenarios[] = {
          sys.RemoveDeviceNode("sdb1");
          sys.ReplaceDeviceNodeWithFolder("sdc1");
      },
-     {}},
+     {{1, "/media/b/", "Generic ", "Flash Disk      ", 1999000 * kSector},
+      {2, "/media/c/", "Generic ", "Flash Disk      ", 1999000 * kSector}}},
 
-    {"bind mount of a folder on a stick is not the stick's root; a second mount of it is the same "
-     "drive",
+    {"bind mount of a folder on a stick is not the stick's root, and a stick mounted at "
+     "another place as well is not offered: the helpers would refuse to format it",
      [](cFakeSystem& sys) {
          sys.AddDisk({.name = "sdb", .sectors = 2000000, .partitions = {1999000}});
+         sys.AddDisk({.name = "sdc", .sectors = 2000000, .partitions = {1999000}});
          sys.Mount("sdb1", "/srv/share", "/photos");
          sys.Mount("sdb1", "/media/user/STICK");
-         sys.Mount("sdb1", "/mnt/stick");
+         sys.Mount("sdc1", "/media/user/OTHER");
+         sys.Mount("sdc1", "/mnt/other");
      },
-     {{1, "/media/user/STICK/", "Generic ", "Flash Disk      ", 1999000 * kSector}}},
+     {}},
 
     {"stick without a partition table (file system on the whole disk)",
      [](cFakeSystem& sys) {

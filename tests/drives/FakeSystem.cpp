@@ -1,10 +1,13 @@
 #include "tests/drives/FakeSystem.h"
 
+#include "tests/platform/ScratchFolderDevice.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 
@@ -111,12 +114,15 @@ void cFakeSystem::AddDisk(const sDisk& disk) {
     RelativeLink(sys / diskPath / "device", sys / scsiDevice);
     fs::create_directories(sys / diskPath / "slaves");
     fs::create_directories(sys / diskPath / "holders");
+    uint64_t start = 2048;
     for (size_t i = 0; i < disk.partitions.size(); ++i) {
         std::string name = disk.name + std::to_string(i + 1);
         fs::path partPath = diskPath / name;
         AddBlockDevice(partPath.generic_string(), name, 8, minor + static_cast<uint32_t>(i) + 1,
                        disk.partitions[i]);
         WriteText(sys / partPath / "partition", std::to_string(i + 1) + "\n");
+        WriteText(sys / partPath / "start", std::to_string(start) + "\n");
+        start += disk.partitions[i];
     }
 }
 
@@ -147,8 +153,44 @@ const cFakeSystem::sDeviceNumber& cFakeSystem::NumberOf(const std::string& name)
     throw std::invalid_argument("no such fake device: " + name);
 }
 
+void cFakeSystem::Renumber(sDeviceNumber& device, uint32_t major, uint32_t minor) {
+    const fs::path sys = m_folder / "sys";
+    const fs::path folder = fs::canonical(sys / "class/block" / device.name);
+    fs::remove(sys / "dev/block" /
+               (std::to_string(device.major) + ":" + std::to_string(device.minor)));
+    WriteText(folder / "dev", std::to_string(major) + ":" + std::to_string(minor) + "\n");
+    RelativeLink(sys / "dev/block" / (std::to_string(major) + ":" + std::to_string(minor)), folder);
+    device.major = major;
+    device.minor = minor;
+}
+
+void cFakeSystem::TakeFolderNumber(const std::string& device, const std::string& mountPoint) {
+    const std::string real = ScratchFolderDeviceNumber(mountPoint);
+    if (real.empty()) return;
+    const uint32_t major = static_cast<uint32_t>(std::stoul(real.substr(0, real.find(':'))));
+    const uint32_t minor = static_cast<uint32_t>(std::stoul(real.substr(real.find(':') + 1)));
+    // A device that had the folder's number gives it up, and the lines that name it
+    // follow it to its new one.
+    for (sDeviceNumber& other : m_numbers) {
+        if (other.major != major || other.minor != minor || other.name == device) continue;
+        const uint32_t spare = m_nextSpareMinor++;
+        Renumber(other, 8, spare);
+        std::ifstream in(m_folder / "mountinfo", std::ios::binary);
+        std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string from = " 27 " + real + " ";
+        const std::string to = " 27 8:" + std::to_string(spare) + " ";
+        for (size_t at = table.find(from); at != std::string::npos; at = table.find(from, at))
+            table.replace(at, from.size(), to);
+        WriteText(m_folder / "mountinfo", table);
+    }
+    for (sDeviceNumber& own : m_numbers)
+        if (own.name == device && (own.major != major || own.minor != minor))
+            Renumber(own, major, minor);
+}
+
 void cFakeSystem::Mount(const std::string& device, const std::string& mountPoint,
                         const std::string& root, const std::string& fsType) {
+    TakeFolderNumber(device, mountPoint);
     const sDeviceNumber& number = NumberOf(device);
     int id = m_nextMountId++;
     AppendText(m_folder / "mountinfo",
@@ -164,6 +206,24 @@ void cFakeSystem::MountWithDeviceNumber(const std::string& device, const std::st
                std::to_string(m_nextMountId++) + " 27 " + std::to_string(major) + ":" +
                    std::to_string(minor) + " / " + Escaped(mountPoint) +
                    " rw,relatime - btrfs /dev/" + device + " rw,subvol=/\n");
+}
+
+void cFakeSystem::AddBtrfs(const std::vector<std::string>& devices) {
+    const fs::path sys = m_folder / "sys";
+    const fs::path filesystem =
+        sys / "fs/btrfs" /
+        ("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e" + std::to_string(100 + m_nextMountId++));
+    for (const std::string& device : devices)
+        RelativeLink(filesystem / "devices" / device, fs::canonical(sys / "class/block" / device));
+}
+
+void cFakeSystem::MountFuse(const std::string& source, const std::string& mountPoint,
+                            const std::string& type) {
+    const int id = m_nextMountId++;
+    AppendText(m_folder / "mountinfo", std::to_string(id) + " 27 0:" + std::to_string(id - 30) +
+                                           " / " + Escaped(mountPoint) +
+                                           " rw,nosuid,nodev,relatime - " + type + " " + source +
+                                           " rw,user_id=1000,group_id=1000\n");
 }
 
 void cFakeSystem::AddSwap(const std::string& device) {

@@ -35,12 +35,20 @@ public:
     void AddLoopDevice(const std::string& name, const std::string& backingFile);
 
     // Adds a line to mountinfo for a device added before; the mount point is written
-    // with the kernel's octal escapes.
+    // with the kernel's octal escapes. A device mounted at a real folder of a test's
+    // scratch space takes that folder's device number from here on
+    // (ScratchFolderDeviceNumber), so that the write job finds the folder to be the
+    // volume the tables name.
     void Mount(const std::string& device, const std::string& mountPoint,
                const std::string& root = "/", const std::string& fsType = "vfat");
     // A mount whose device number is the file system's own (btrfs does this).
     void MountWithDeviceNumber(const std::string& device, const std::string& mountPoint,
                                uint32_t major, uint32_t minor);
+    // The btrfs made of these devices, as sysfs shows it under fs/btrfs.
+    void AddBtrfs(const std::vector<std::string>& devices);
+    // A FUSE file system that any user may mount, with whatever source it claims.
+    void MountFuse(const std::string& source, const std::string& mountPoint,
+                   const std::string& type = "fuse.sshfs");
     void AddSwap(const std::string& device);
 
     void RemoveDeviceNode(const std::string& name);
@@ -57,6 +65,8 @@ private:
     void AddBlockDevice(const std::string& sysPath, const std::string& name, uint32_t major,
                         uint32_t minor, uint64_t sectors);
     const sDeviceNumber& NumberOf(const std::string& name) const;
+    void TakeFolderNumber(const std::string& device, const std::string& mountPoint);
+    void Renumber(sDeviceNumber& device, uint32_t major, uint32_t minor);
 
     std::filesystem::path m_folder;
     std::vector<sDeviceNumber> m_numbers;
@@ -65,4 +75,5 @@ private:
     uint32_t m_nextDiskMinor = 0;
     uint32_t m_nextDmMinor = 0;
     uint32_t m_nextLoopMinor = 0;
+    uint32_t m_nextSpareMinor = 200;  // numbers for devices that gave theirs up
 };

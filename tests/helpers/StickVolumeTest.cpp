@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(StickVolume, FindsOnlyAStickPartitionOrDiskMountedOnce) {
+TEST(StickVolume, FindsOnlyAStickPartitionOrDiskMountedOnceOnTheNamedDisk) {
     cHelperSystem system;
     const std::string dev = system.dir / "dev";
     system.mounts.Mount("/media/part", system.AddDevice("sdb", 1));
@@ -18,7 +18,8 @@ TEST(StickVolume, FindsOnlyAStickPartitionOrDiskMountedOnce) {
     system.mounts.Mount("/mnt/other", system.AddDevice("sde", 1));
     system.mounts.Mount("/media/ram", "0:55", "tmpfs", "none");
     system.mounts.Mount("/media/loop", system.AddDevice("loop0", 0));
-    system.mounts.Mount("/media/nonode", system.AddDevice("sdf", 1));
+    system.mounts.Mount("/media/sequenced", system.AddDevice("sdf", 1));
+    system.SetDiskSequence("sdf", 42);
     // A fixed disk on a SATA port, sdg, with its partition sdg1 mounted.
     namespace fs = std::filesystem;
     const fs::path sys = system.dir / "sys";
@@ -32,40 +33,59 @@ TEST(StickVolume, FindsOnlyAStickPartitionOrDiskMountedOnce) {
     fs::create_directory_symlink("../../" + sata, sys / "class/block/sdg");
     fs::create_directory_symlink("../../" + sata + "/sdg1", sys / "class/block/sdg1");
     system.mounts.Mount("/media/fixed", "8:97");
-    for (const char* node :
-         {"sdb", "sdb1", "sdc", "sdd", "sdd1", "sdd2", "sde", "sde1", "loop0", "sdg", "sdg1"})
-        WriteText(dev + "/" + node, "");
 
     struct sCase {
         const char* root;
-        enStickLookup expected;
+        std::string disk;
+        bool found;
+        enVolumeVerdict verdict;
+        bool otherDisk;
     };
+    const std::string sdb = system.DiskArgument("sdb");
     const sCase cases[] = {
-        {"/media/part/", enStickLookup::kFound},
-        {"/media/whole", enStickLookup::kFound},
-        {"/media/none", enStickLookup::kNotMounted},
-        {"media/part", enStickLookup::kNotMounted},
-        {"/media/onsystem", enStickLookup::kSystemDisk},
-        {"/media/twice", enStickLookup::kMountedTwice},
-        {"/media/ram", enStickLookup::kNoBlockDevice},
-        {"/media/loop", enStickLookup::kNoBlockDevice},
-        {"/media/nonode", enStickLookup::kWrongNode},
-        {"/media/fixed", enStickLookup::kNotRemovable},
+        {"/media/part/", sdb, true, enVolumeVerdict::kWritable, false},
+        {"/media/whole", system.DiskArgument("sdc"), true, enVolumeVerdict::kWritable, false},
+        {"/media/sequenced", system.DiskArgument("sdf"), true, enVolumeVerdict::kWritable, false},
+        {"/media/part/", system.DiskArgument("sdc"), false, enVolumeVerdict::kWritable, true},
+        // The disk's number alone no longer names it once the kernel gave it a sequence
+        // number: a stick plugged in since may have the same number.
+        {"/media/sequenced", system.mounts.AddDevice("sdf", 0), false, enVolumeVerdict::kWritable,
+         true},
+        {"/media/sequenced", system.mounts.AddDevice("sdf", 0) + ":41", false,
+         enVolumeVerdict::kWritable, true},
+        {"/media/none", sdb, false, enVolumeVerdict::kNotMounted, false},
+        {"media/part", sdb, false, enVolumeVerdict::kNotMounted, false},
+        {"/media/onsystem", system.DiskArgument("sdd"), false, enVolumeVerdict::kSystemDisk, false},
+        {"/media/twice", system.DiskArgument("sde"), false, enVolumeVerdict::kMountedTwice, false},
+        {"/media/ram", sdb, false, enVolumeVerdict::kNoDisk, false},
+        // A disk of another name (here a loop device's) is none that a disk number names.
+        {"/media/loop", sdb, false, enVolumeVerdict::kNotSdDisk, false},
+        {"/media/fixed", "8:96", false, enVolumeVerdict::kNotRemovable, false},
     };
     for (const sCase& c : cases) {
-        sStickVolume volume;
-        EXPECT_EQ(FindStickVolume(c.root, volume), c.expected) << c.root;
+        platform::sDeviceId disk;
+        ASSERT_TRUE(platform::ParseDeviceId(c.disk, disk)) << c.disk;
+        sStickVolume stick;
+        const sStickLookup lookup = FindStickVolume(c.root, disk, stick);
+        EXPECT_EQ(lookup.found, c.found) << c.root << " " << c.disk;
+        EXPECT_EQ(lookup.otherDisk, c.otherDisk) << c.root << " " << c.disk;
+        if (!c.found && !c.otherDisk) {
+            EXPECT_EQ(lookup.verdict, c.verdict) << c.root;
+        }
     }
 
+    platform::sDeviceId disk;
+    ASSERT_TRUE(platform::ParseDeviceId(sdb, disk));
     sStickVolume part;
-    ASSERT_EQ(FindStickVolume("/media/part/", part), enStickLookup::kFound);
-    EXPECT_TRUE(part.isPartition);
+    ASSERT_TRUE(FindStickVolume("/media/part/", disk, part).found);
+    EXPECT_TRUE(part.IsPartition());
     EXPECT_EQ(part.deviceNode, dev + "/sdb1");
     EXPECT_EQ(part.diskNode, dev + "/sdb");
-    EXPECT_EQ(part.mount.superOptions, "rw");  // the last field of the mountinfo line
+    EXPECT_EQ(part.volume.mount.superOptions, "rw");  // the last field of the mountinfo line
     sStickVolume whole;
-    ASSERT_EQ(FindStickVolume("/media/whole", whole), enStickLookup::kFound);
-    EXPECT_FALSE(whole.isPartition);
+    ASSERT_TRUE(platform::ParseDeviceId(system.DiskArgument("sdc"), disk));
+    ASSERT_TRUE(FindStickVolume("/media/whole", disk, whole).found);
+    EXPECT_FALSE(whole.IsPartition());
     EXPECT_EQ(whole.deviceNode, dev + "/sdc");
     EXPECT_EQ(whole.diskNode, dev + "/sdc");
 }

@@ -23,11 +23,13 @@ protected:
     const std::string bootCode = system.dir / "mbr.bin";
     cEnvOverride mbr{"QUOVANE_SYSLINUX_MBR", bootCode};
     cEnvOverride installer{"QUOVANE_SYSLINUX_INSTALLER", system.MakeScript("extlinux", log, 0)};
+
+    std::string Disk() { return system.DiskArgument("sdb"); }
 };
 
 TEST_F(SyslinuxHelper, InstallsIntoTheVolumeAndTheBootCodeIntoItsDisk) {
     const std::string before = ReadText(system.dir / "dev/sdb");
-    EXPECT_EQ(cHelperSystem::RunHelper("quovane-syslinux", {"-ma", root + "/"}), 0);
+    EXPECT_EQ(cHelperSystem::RunHelper("quovane-syslinux", {"-ma", root + "/", Disk()}), 0);
     EXPECT_EQ(ReadText(log), "--install\n" + root + "/\n");
     const std::string after = ReadText(system.dir / "dev/sdb");
     ASSERT_EQ(after.size(), before.size());
@@ -49,11 +51,12 @@ TEST_F(SyslinuxHelper, LeavesTheDiskAloneWhereBootCodeDoesNotBelong) {
     const std::string disks = ReadText(system.dir / "dev/sdb") + ReadText(system.dir / "dev/sdc");
     const sCase cases[] = {
         {"no arguments", {}, 1, false},
-        {"no -ma", {"-m", root}, 1, false},
-        {"no stick volume", {"-ma", "/media/ram"}, 1, false},
-        {"not mounted", {"-ma", "/media/nothing"}, 1, false},
+        {"no -ma", {"-m", root, Disk()}, 1, false},
+        {"no disk", {"-ma", root}, 1, false},
+        {"no stick volume", {"-ma", "/media/ram", Disk()}, 1, false},
+        {"not mounted", {"-ma", "/media/nothing", Disk()}, 1, false},
         {"a volume on the whole disk starts with its own boot sector",
-         {"-ma", "/media/whole"},
+         {"-ma", "/media/whole", system.DiskArgument("sdc")},
          0,
          true},
     };
@@ -68,17 +71,17 @@ TEST_F(SyslinuxHelper, LeavesTheDiskAloneWhereBootCodeDoesNotBelong) {
 TEST_F(SyslinuxHelper, FailuresLeaveTheDiskAsItWas) {
     MakeMbrDisk(system.dir / "dev/sdb", 0x80, 0x00, false);
     const std::string unsigned_ = ReadText(system.dir / "dev/sdb");
-    EXPECT_EQ(cHelperSystem::RunHelper("quovane-syslinux", {"-ma", root}), 3);
+    EXPECT_EQ(cHelperSystem::RunHelper("quovane-syslinux", {"-ma", root, Disk()}), 3);
     EXPECT_TRUE(ReadText(system.dir / "dev/sdb") == unsigned_)
         << "a disk without a partition table was written";
 
     MakeMbrDisk(system.dir / "dev/sdb", 0x80, 0x00);
     const std::string before = ReadText(system.dir / "dev/sdb");
     cEnvOverride failing{"QUOVANE_SYSLINUX_INSTALLER", system.MakeScript("failing", log, 1)};
-    EXPECT_EQ(cHelperSystem::RunHelper("quovane-syslinux", {"-ma", root}), 2);
+    EXPECT_EQ(cHelperSystem::RunHelper("quovane-syslinux", {"-ma", root, Disk()}), 2);
     WriteText(bootCode, PatternBytes(441));
     cEnvOverride working{"QUOVANE_SYSLINUX_INSTALLER", system.MakeScript("working", log, 0)};
-    EXPECT_EQ(cHelperSystem::RunHelper("quovane-syslinux", {"-ma", root}),
+    EXPECT_EQ(cHelperSystem::RunHelper("quovane-syslinux", {"-ma", root, Disk()}),
               3);  // boot code too long
     EXPECT_TRUE(ReadText(system.dir / "dev/sdb") == before);
 }

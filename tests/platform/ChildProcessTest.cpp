@@ -125,6 +125,56 @@ TEST(ChildProcess, ReleasingAChildThatDiedRaisesNoSignal) {
     }
 }
 
+TEST(ChildProcess, EnvironmentGroupAndSignalMaskAsAsked) {
+    cScratchDir dir;
+    ::setenv("QUOVANE_FROM_CALLER", "leaked", 1);
+    cChildProcess child;
+    child.SetEnvironment({"ONLY=this"});
+    child.SetOwnProcessGroup(true);
+    ASSERT_EQ(
+        child.Start("/bin/sh",
+                    {"-c", "env > env.txt; ps -o pgid= -p $$ > group; ps -o pid= -p $$ > pid"},
+                    dir.Path(), enStart::kRunning),
+        win32::kSuccess);
+    uint32_t exitCode = 1;
+    ASSERT_EQ(child.Wait(exitCode), win32::kSuccess);
+    ::unsetenv("QUOVANE_FROM_CALLER");
+    const std::string environment = ReadText(dir / "env.txt");
+    EXPECT_NE(environment.find("ONLY=this"), std::string::npos) << environment;
+    EXPECT_EQ(environment.find("QUOVANE_FROM_CALLER"), std::string::npos) << environment;
+    if (fs::exists(dir / "group") && !ReadText(dir / "pid").empty()) {
+        // Its own group: the group's number is its own process number.
+        EXPECT_EQ(std::stoi(ReadText(dir / "group")), std::stoi(ReadText(dir / "pid")));
+    }
+
+    // A held signal stays held in the program when asked, so SIGINT does not end it.
+    sigset_t held, previous;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    ::sigprocmask(SIG_BLOCK, &held, &previous);
+    for (bool keep : {true, false}) {
+        cChildProcess program;
+        program.SetKeepSignalMask(keep);
+        ASSERT_EQ(program.Start("/bin/sh", {"-c", "kill -INT $$; exit 7"}, "", enStart::kRunning),
+                  win32::kSuccess);
+        ASSERT_EQ(program.Wait(exitCode), win32::kSuccess);
+        EXPECT_EQ(exitCode, keep ? 7u : 128u + SIGINT) << keep;
+    }
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+TEST(ChildProcess, AnEmptyPathEntryIsNotTheWorkingFolder) {
+    cScratchDir dir;
+    WriteText(dir / "quovane-here", "#!/bin/sh\nexit 0\n");
+    fs::permissions(dir / "quovane-here", fs::perms::owner_all);
+    const std::string cwd = fs::current_path();
+    fs::current_path(dir.Path());
+    cEnvOverride path("PATH", ":/usr/bin:/bin:");
+    cChildProcess child;
+    EXPECT_EQ(child.Start("quovane-here", {}, "", enStart::kRunning), win32::kFileNotFound);
+    fs::current_path(cwd);
+}
+
 TEST(ChildProcess, DetachedChildRunsOnItsOwn) {
     cScratchDir dir;
     {

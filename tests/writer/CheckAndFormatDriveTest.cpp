@@ -77,17 +77,39 @@ TEST_F(CheckAndFormatDrive, DeclinedOrUnaskableFormattingCancels) {
     EXPECT_EQ(detail, 7);
 }
 
-TEST_F(CheckAndFormatDrive, AgreedFormattingRunsTheHelperOnTheRoot) {
-    // Not a mount point: its file system cannot be read, so the user is asked.
+TEST_F(CheckAndFormatDrive, AgreedFormattingRunsTheHelperOnTheRootAndItsDisk) {
+    mounts.Mount("/media/my stick", mounts.AddDevice("sdb", 1), "ntfs3");
     proxy.formatAnswer = iBrisoltDiskMgr::kAnswerYes;
     EXPECT_EQ(writer.CheckAndFormatDrive(&proxy, "/media/my stick/", &detail), kResultOk);
     EXPECT_EQ(proxy.questions, std::vector<std::string>{"format /media/my stick/"});
     ASSERT_EQ(g_runs.size(), 1u);
     EXPECT_EQ(g_runs[0].program, scratch / "product/quovane-format");
-    EXPECT_EQ(g_runs[0].arguments, std::vector<std::string>{"/media/my stick/"});
+    EXPECT_EQ(g_runs[0].arguments,
+              (std::vector<std::string>{"/media/my stick/", mounts.AddDevice("sdb", 0)}));
     EXPECT_FALSE(g_runs[0].hasWorkingDir);
     EXPECT_EQ(g_runs[0].flags, kHookWait | kHookNoWindow);
     EXPECT_EQ(detail, 7);
+}
+
+// A root whose file system cannot be read because nothing is mounted there, or what is
+// mounted is on no disk, has no partition to format: the helper is not even started.
+TEST_F(CheckAndFormatDrive, NothingToFormatWithoutAStickVolume) {
+    mounts.Mount("/media/fuse", "0:55", "fuseblk", "/dev/sdb1");
+    mounts.Mount("/boot", mounts.AddDevice("sda", 1), "ext4");
+    mounts.Mount("/media/onsystem", mounts.AddDevice("sda", 2), "ntfs3");
+    proxy.formatAnswer = iBrisoltDiskMgr::kAnswerYes;
+    struct sCase {
+        const char* root;
+        int32_t detail;
+    };
+    for (const sCase& c :
+         {sCase{"/media/nothing/", kDetailPartitionFailure},
+          sCase{"/media/fuse/", kDetailPartitionFailure}, sCase{"/media/onsystem/", 7}}) {
+        detail = 7;
+        EXPECT_EQ(writer.CheckAndFormatDrive(&proxy, c.root, &detail), kResultGeneral) << c.root;
+        EXPECT_EQ(detail, c.detail) << c.root;
+    }
+    EXPECT_TRUE(g_runs.empty());
 }
 
 TEST_F(CheckAndFormatDrive, HelperFailures) {

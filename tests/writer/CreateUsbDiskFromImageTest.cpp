@@ -23,7 +23,7 @@ protected:
     cScratchDir dir;
     cEnvOverride tmp{"TMPDIR", Made("tmp")};
     cEnvOverride dev{"QUOVANE_DEV", Made("dev")};
-    cEnvOverride product{"QUOVANE_PRODUCT_DIR", QUOVANE_PRODUCT_DIR};
+    cEnvOverride product{"QUOVANE_PRODUCT_DIR", QUOVANE_TEST_PRODUCT_DIR};
     const std::string root = Made("stick") + "/";
     const std::string image = dir / "rescue.iso";
     cFakeMounts mounts{Made("system")};

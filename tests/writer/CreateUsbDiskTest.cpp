@@ -41,7 +41,7 @@ protected:
     cScratchDir dir;
     cEnvOverride tmp{"TMPDIR", Made("tmp")};
     cEnvOverride dev{"QUOVANE_DEV", Made("dev")};
-    cEnvOverride product{"QUOVANE_PRODUCT_DIR", Made("product")};
+    cEnvOverride product{"QUOVANE_PRODUCT_DIR", QUOVANE_TEST_PRODUCT_DIR};
     const std::string root = Made("stick") + "/";
     const std::string image = dir / "image.iso";
     // The stick's root is mounted from the first partition of disk 2, sdc.
@@ -318,13 +318,15 @@ TEST_F(CreateUsbDisk, WritesOnlyTheDiskThatHoldsTheStick) {
         bool unmountedDuringJob;
         char bootIndicator;  // of the listed disk, sdc, afterwards
         uint32_t result;
+        const char* lastStage;
     };
     const sCase cases[] = {
-        {"on the listed disk", "sdc", false, '\x80', kResultOk},
-        // The stick came back as sdd; sdc is now a disk the user never chose.
-        {"on another disk", "sdd", false, '\x00', kResultNotReady},
-        // The rest of the files land in the folder left behind, and are taken back.
-        {"unmounted during the job", "sdc", true, '\x80', kResultNotReady},
+        {"on the listed disk", "sdc", false, '\x80', kResultOk, "InstallBootLoader"},
+        // The stick came back as sdd; sdc is now a disk the user never chose. The job
+        // refuses before it writes anything, once the drive is prepared.
+        {"on another disk", "sdd", false, '\x00', kResultNotReady, "CheckAndFormatDrive"},
+        // The rest of the files land beneath the root the job opened, and are taken back.
+        {"unmounted during the job", "sdc", true, '\x80', kResultNotReady, "InstallBootLoader"},
     };
     for (const auto& c : cases) {
         cRecordingHooks fresh;
@@ -342,7 +344,7 @@ TEST_F(CreateUsbDisk, WritesOnlyTheDiskThatHoldsTheStick) {
 
         EXPECT_EQ(scripted.CreateUsbDisk(image, root, 2, &ui, &detail, &stop), c.result) << c.what;
         EXPECT_EQ(ReadText(dir / "dev/sdc")[446], c.bootIndicator) << c.what;
-        EXPECT_EQ(scripted.stages.back(), "InstallBootLoader") << c.what;  // the job went on
+        EXPECT_EQ(scripted.stages.back(), c.lastStage) << c.what;
         const bool kept = c.result == kResultOk;
         EXPECT_EQ(fs::exists(root + "liveusb"), kept) << c.what;
         EXPECT_EQ(fs::exists(root + "brisolt/brisolt.iso"), kept) << c.what;

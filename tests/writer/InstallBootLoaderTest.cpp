@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/platform/FakeMounts.h"
 #include "tests/platform/ScratchDir.h"
 #include "tests/writer/RecordingProxy.h"
 #include "writer/ResultCodes.h"
@@ -25,8 +26,15 @@ protected:
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     }
 
+    InstallBootLoader() {
+        mounts.Mount("/media/my stick", mounts.AddDevice("sdb", 1));
+        mounts.Mount("/media/stick", mounts.AddDevice("sdc", 1));
+    }
+
     cScratchDir product;
     cEnvOverride productDir{"QUOVANE_PRODUCT_DIR", product.Path()};
+    cScratchDir system;
+    cFakeMounts mounts{system.Path()};
     cRecordingProxy proxy;
     cBootStage writer;
 };
@@ -36,7 +44,19 @@ TEST_F(InstallBootLoader, RunsTheInstallerOnceTheInterfaceSawIt) {
     proxy.processStartedAnswer = 1;
     EXPECT_EQ(writer.InstallBootLoader("/media/my stick/", &proxy), kResultOk);
     EXPECT_EQ(proxy.questions, std::vector<std::string>{"started"});
-    EXPECT_EQ(ReadText(product / "ran"), product.Path() + "\n-ma\n/media/my stick/\n");
+    EXPECT_EQ(ReadText(product / "ran"),
+              product.Path() + "\n-ma\n/media/my stick/\n" + mounts.AddDevice("sdb", 0) + "\n");
+}
+
+// At the end of the job the stick may have gone: the installer, which writes the disk's
+// boot code, is not started for a root that holds no stick volume any more.
+TEST_F(InstallBootLoader, NoInstallerWithoutTheStickVolume) {
+    MakeInstaller();
+    proxy.processStartedAnswer = 1;
+    mounts.Unmount("/media/stick");
+    EXPECT_EQ(writer.InstallBootLoader("/media/stick/", &proxy), kResultNotReady);
+    EXPECT_TRUE(proxy.questions.empty());
+    EXPECT_FALSE(std::filesystem::exists(product / "ran"));
 }
 
 TEST_F(InstallBootLoader, AFailedInstallFailsTheStage) {

@@ -68,6 +68,9 @@ protected:
                           fs::copy_options::overwrite_existing);
         WriteText(product + "/quovane-syslinux", "#!/bin/sh\nexit 0\n");
         fs::permissions(product + "/quovane-syslinux", fs::perms::owner_all);
+        // The active flag is written by the helper itself, built to reach the made-up disk.
+        fs::copy_file(std::string(QUOVANE_TEST_PRODUCT_DIR) + "/quovane-activate",
+                      product + "/quovane-activate", fs::copy_options::overwrite_existing);
     }
 
     void EmptyStick() {

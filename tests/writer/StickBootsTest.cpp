@@ -149,7 +149,9 @@ TEST(StickBoots, AfterTheWholeJob) {
         if (tool[name].empty()) GTEST_SKIP() << name << " is not installed";
     for (const char* file : {kIsolinux, kLdlinux, kMbr})
         if (!fs::exists(file)) GTEST_SKIP() << file << " is missing (isolinux, syslinux-common)";
-    const std::string product = QUOVANE_PRODUCT_DIR;
+    // The product files beside the helpers built for the tests, which the made-up
+    // machine reaches.
+    const std::string product = QUOVANE_TEST_PRODUCT_DIR;
     if (!fs::exists(product + "/grub.exe") || !fs::exists(product + "/syslinux.cfg"))
         GTEST_SKIP() << "the build's product folder lacks grub.exe or syslinux.cfg";
 

@@ -17,6 +17,7 @@ public:
     using cBrisoltDiskMgrImpl::CopyImageToTemp;
     using cBrisoltDiskMgrImpl::CopyWithProgress;
     using cBrisoltDiskMgrImpl::DeactivatePartition;
+    using cBrisoltDiskMgrImpl::OpenDriveRoot;
     using cBrisoltDiskMgrImpl::ProcessUsbIso;
     using cBrisoltDiskMgrImpl::RenameLiveMarker;
 };
@@ -40,7 +41,7 @@ protected:
         return cBrisoltDiskMgrImpl::CheckAndFormatDrive(proxy, root, detail);
     }
     uint32_t ActivatePartition(uint32_t diskNumber) override {
-        if (auto r = Enter("ActivatePartition", " " + std::to_string(diskNumber))) return *r;
+        if (auto r = Enter("ActivatePartition", Detail(diskNumber))) return *r;
         return cBrisoltDiskMgrImpl::ActivatePartition(diskNumber);
     }
     uint32_t CheckFreeSpace(iBrisoltDiskMgr::UIProxy* proxy, const cStringObj& image,
@@ -50,12 +51,12 @@ protected:
     }
     uint32_t CopyWithProgress(uint32_t target, ProgressRange& range, const cStringObj& source,
                               const cStringObj& destination, bool overwrite) override {
-        if (auto r = Enter("CopyWithProgress", " " + std::to_string(target))) return *r;
+        if (auto r = Enter("CopyWithProgress", Detail(target))) return *r;
         return cBrisoltDiskMgrImpl::CopyWithProgress(target, range, source, destination, overwrite);
     }
     uint32_t CopyImageToTemp(uint32_t target, ProgressRange& range, const cStringObj& image,
                              const cStringObj& temp) override {
-        if (auto r = Enter("CopyImageToTemp", " " + std::to_string(target))) return *r;
+        if (auto r = Enter("CopyImageToTemp", Detail(target))) return *r;
         return cBrisoltDiskMgrImpl::CopyImageToTemp(target, range, image, temp);
     }
     uint32_t ProcessUsbIso(const cStringObj& temp, const cStringObj& root,
@@ -82,6 +83,14 @@ protected:
     }
 
 private:
+    // " 7": a stage's number as its log line shows it. Built by appending: GCC 12 at -O3
+    // takes "literal + std::to_string()" for an overlapping copy (-Wrestrict).
+    static std::string Detail(uint32_t number) {
+        std::string detail(1, ' ');
+        detail += std::to_string(number);
+        return detail;
+    }
+
     // The scripted result, or nothing when the writer's own stage should run.
     std::optional<uint32_t> Enter(const std::string& name, const std::string& detail = "") {
         stages.push_back(name + detail);
