@@ -48,7 +48,9 @@ expected=(./usr/bin/quovane ./usr/bin/quovane-cli
   ./usr/lib/quovane/grub.exe ./usr/lib/quovane/syslinux.cfg
   ./usr/share/applications/quovane.desktop
   ./usr/share/polkit-1/actions/org.quovane.policy)
-for helper in quovane-format quovane-syslinux; do expected+=("./usr/lib/quovane/$helper"); done
+for helper in quovane-format quovane-syslinux quovane-activate; do
+  expected+=("./usr/lib/quovane/$helper")
+done
 for size in 32 48 64 128 256; do
   expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/quovane.png")
 done
