@@ -167,7 +167,8 @@ TEST(DesktopRun, WritesAStickAsAUserWould) {
     MakeMbrDisk((system.Folder() / "dev/sdb").string(), 0x00, 0x00);
     fs::create_directories(dir / "tmp");
     cEnvOverride tmp("TMPDIR", dir / "tmp");
-    cEnvOverride product("QUOVANE_PRODUCT_DIR", kProduct);
+    // The helpers built for the tests, which reach the made-up machine.
+    cEnvOverride product("QUOVANE_PRODUCT_DIR", QUOVANE_TEST_PRODUCT_DIR);
     const std::string installerLog = dir / "extlinux.log";
     WriteText(dir / "extlinux", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + installerLog + "'\n");
     fs::permissions(dir / "extlinux", fs::perms::owner_all);
