@@ -108,9 +108,10 @@ uint32_t cBrisoltDiskMgrImpl::RunStages(const cStringObj& imageFile, const cStri
     r = FlushDrive(targetRoot);
     Trace("FlushDrive", r);
     if (IsFailure(r)) return r;
-    // A stick unmounted during the job (lazily, since the job holds its root) takes
-    // the writes until the end with it: they reached that volume only, but the stick
-    // the user sees is not finished, and the job rolls back what it can.
+    // A stick pulled or unmounted during the job fails its next write, or (unmounted
+    // lazily, as the job holds its root) keeps taking the writes on its detached volume:
+    // either way it is not the finished stick the user will see, and the job rolls back
+    // what it can.
     if (!IsDriveOnDisk(targetRoot, diskNumber)) {
         Trace("CreateUsbDisk: drive no longer mounted from its disk", targetRoot, diskNumber);
         return kResultNotReady;

@@ -79,6 +79,8 @@ TEST(OpenBeneath, RefusesLinksDotDotAndLeadingSlashOnEveryComponent) {
         {"brisolt//file", O_RDONLY, true},
         {"brisolt/new", O_WRONLY | O_CREAT | O_EXCL, true},
         {"linkdir/file", O_RDONLY, false},
+        {"linkdir", O_PATH | O_DIRECTORY, false},
+        {"brisolt", O_PATH | O_DIRECTORY, true},
         {"linkdir/made", O_WRONLY | O_CREAT, false},
         {"brisolt/linkfile", O_WRONLY | O_TRUNC, false},
         {"brisolt/linkfile", O_WRONLY | O_CREAT, false},

@@ -37,12 +37,6 @@ uint32_t cAskingDiskMgr::CheckAndFormatDrive(iBrisoltDiskMgr::UIProxy* proxy,
     return cScriptedDiskMgr::CheckAndFormatDrive(proxy, root, detail);
 }
 
-uint32_t cAskingDiskMgr::OpenDriveRoot(const cStringObj& root, uint32_t diskNumber,
-                                       platform::cStickRoot& opened) {
-    if (madeUpDrive) return kResultOk;
-    return cScriptedDiskMgr::OpenDriveRoot(root, diskNumber, opened);
-}
-
 uint32_t cAskingDiskMgr::ProcessUsbIso(const cStringObj& temp, const cStringObj& root,
                                        iBrisoltDiskMgr::UIProxy* proxy, CreatedItems& created,
                                        uint8_t* stop) {

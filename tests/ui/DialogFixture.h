@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,7 @@
 #include "tests/platform/ScratchDir.h"
 #include "tests/writer/cScriptedDiskMgr.h"
 #include "ui/QuovaneDlg.h"
+#include "writer/ResultCodes.h"
 
 // Qt strings in test failures as text.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -49,19 +51,23 @@ public:
 
 // The scripted writer of one job: every stage does nothing and succeeds unless told
 // otherwise (cScriptedDiskMgr); the copy stage runs duringCopy with the job's proxy
-// and stop byte; the drive check can leave a detail code. With madeUpDrive the drive
-// need not exist: the job takes any root for its drive and writes nothing there.
+// and stop byte; the drive check can leave a detail code.
 class cAskingDiskMgr : public cScriptedDiskMgr {
 public:
     std::function<uint32_t(iBrisoltDiskMgr::UIProxy*, uint8_t* stop)> duringCopy;
     int32_t detailOnCheck = 0;
-    bool madeUpDrive = false;
 
 protected:
-    uint32_t OpenDriveRoot(const cStringObj& root, uint32_t diskNumber,
-                           platform::cStickRoot& opened) override;
     uint32_t CheckAndFormatDrive(iBrisoltDiskMgr::UIProxy* proxy, const cStringObj& root,
                                  int32_t* detail) override;
+    // The made-up machine's stick is opened as the job opens it; a drive that is a name
+    // only (no folder of this machine) has no root to open, and its scripted stages write
+    // nothing.
+    uint32_t OpenDriveRoot(const cStringObj& root, uint32_t diskNumber,
+                           platform::cStickRoot& stick) override {
+        if (!std::filesystem::exists(root)) return kResultOk;
+        return cScriptedDiskMgr::OpenDriveRoot(root, diskNumber, stick);
+    }
     uint32_t ProcessUsbIso(const cStringObj& temp, const cStringObj& root,
                            iBrisoltDiskMgr::UIProxy* proxy, CreatedItems& created,
                            uint8_t* stop) override;

@@ -70,7 +70,6 @@ TEST_F(Pictures, EveryStateAndBoxInEveryLanguage) {
         enum class enJob { kUntilStopped, kQuestions } job = enJob::kUntilStopped;
         dialog.SetWriterFactory([&job] {
             auto writer = std::make_unique<cAskingDiskMgr>();
-            writer->madeUpDrive = true;  // the pictures show a stick of a made-up user
             writer->duringCopy = [&job](iBrisoltDiskMgr::UIProxy* proxy, uint8_t* stop) {
                 if (job == enJob::kQuestions) {
                     proxy->AskFormat(kRoot);

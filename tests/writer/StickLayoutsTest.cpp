@@ -27,8 +27,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // A made-up machine whose stick, sdc1 (disk 2), is the folder "stick": a size-limited
-// tmpfs where this machine can mount one (a volume of its own), else a plain folder. Beside
-// it, "outside" holds what links on the stick lead to.
+// tmpfs (a volume of its own) or a plain folder. Beside it, "outside" holds what links on
+// the stick lead to.
 class cLayoutMachine {
 public:
     cScratchDir dir;
@@ -45,16 +45,21 @@ public:
     std::optional<cTmpfsMount> inner;  // a mount on a folder of the stick; ends first
     cFakeMounts mounts{Made("system")};
 
-    bool Prepare() {
+    // asVolume: the stick is a tmpfs of its own where this machine can mount one; a
+    // pulled one then keeps the writes the job makes to its detached volume until the
+    // end. Otherwise it is a plain folder, and a pulled one takes no write at all.
+    bool Prepare(bool asVolume) {
         fs::create_directories(outside + "/target");
         WriteText(outside + "/target/keep.txt", "outside");
         WriteText(outside + "/file.txt", "a file of the system disk");
         fs::create_directories(stick);
-        volume.emplace(stick, "16M");
+        if (asVolume) volume.emplace(stick, "16M");
         WriteText(stick + "/notes.txt", "the stick's own\n");
         MakeMbrDisk(dir / "dev/sdc", 0x00, 0x00);
         return liveimage::MakeLiveImage(dir / "work", image);
     }
+
+    bool IsVolume() const { return volume && volume->Mounted(); }
 
     // Makes the tables show the stick mounted at its folder, as the drive list found it.
     void MountStick() { mounts.Mount(stick, mounts.AddDevice("sdc", 1)); }
@@ -63,7 +68,7 @@ public:
     // removed, as a desktop does when a stick is pulled.
     void Pull() {
         mounts.Unmount(stick);
-        if (volume->Mounted()) toolprocess::Run({"umount", "-l", stick});
+        if (IsVolume()) toolprocess::Run({"umount", "-l", stick});
         std::error_code ignored;
         fs::remove_all(stick, ignored);
     }
@@ -137,7 +142,7 @@ std::vector<sLayout> Layouts() {
          nullptr},
         {"a link at the root itself",
          [](cLayoutMachine& m) {
-             if (m.volume->Mounted()) toolprocess::Run({"umount", m.stick});
+             if (m.IsVolume()) toolprocess::Run({"umount", m.stick});
              fs::remove_all(m.stick);
              fs::create_directory_symlink(m.outside + "/target", m.stick);
              return true;
@@ -161,44 +166,49 @@ std::vector<sLayout> Layouts() {
 TEST(StickLayouts, TheJobFailsAndNothingOutsideTheStickChanges) {
     if (const std::string missing = liveimage::MissingTools(); !missing.empty())
         GTEST_SKIP() << missing;
-    for (const sLayout& layout : Layouts()) {
-        const std::string what = std::string(layout.what) +
-                                 (layout.pulledIn ? std::string(" in ") + layout.pulledIn : "");
-        cLayoutMachine m;
-        ASSERT_TRUE(m.Prepare()) << what;
-        if (!layout.prepare(m)) {
-            std::printf("skipped (needs root): %s\n", what.c_str());
-            continue;
-        }
-        m.MountStick();
-        const std::string around = m.Around();
-        const std::string onStick = StickListing(m.stick);
-        const std::string disk = ReadText(m.dir / "dev/sdc");
+    for (const bool asVolume : {true, false}) {
+        for (const sLayout& layout : Layouts()) {
+            const std::string what =
+                std::string(layout.what) +
+                (layout.pulledIn ? std::string(" in ") + layout.pulledIn : "") +
+                (asVolume ? " (a volume)" : " (a folder)");
+            cLayoutMachine m;
+            ASSERT_TRUE(m.Prepare(asVolume)) << what;
+            if (!layout.prepare(m)) {
+                std::printf("skipped (needs root): %s\n", what.c_str());
+                continue;
+            }
+            m.MountStick();
+            const std::string around = m.Around();
+            const std::string onStick = StickListing(m.stick);
+            const std::string disk = ReadText(m.dir / "dev/sdc");
 
-        cRecordingHooks hooks;
-        cRecordingProxy proxy;
-        proxy.overwriteAnswer = iBrisoltDiskMgr::kAnswerYes;  // the user lets it through
-        proxy.processStartedAnswer = 1;
-        cScriptedDiskMgr writer;
-        writer.real = {kStages, kStages + std::size(kStages)};
-        if (layout.pulledIn) writer.actions[layout.pulledIn] = [&m] { m.Pull(); };
-        uint8_t stop = 0;
-        int32_t detail = 0;
-        const uint32_t result = writer.CreateUsbDisk(m.image, m.root, 2, &proxy, &detail, &stop);
+            cRecordingHooks hooks;
+            cRecordingProxy proxy;
+            proxy.overwriteAnswer = iBrisoltDiskMgr::kAnswerYes;  // the user lets it through
+            proxy.processStartedAnswer = 1;
+            cScriptedDiskMgr writer;
+            writer.real = {kStages, kStages + std::size(kStages)};
+            if (layout.pulledIn) writer.actions[layout.pulledIn] = [&m] { m.Pull(); };
+            uint8_t stop = 0;
+            int32_t detail = 0;
+            const uint32_t result =
+                writer.CreateUsbDisk(m.image, m.root, 2, &proxy, &detail, &stop);
 
-        EXPECT_TRUE(IsFailure(result)) << what << ": 0x" << std::hex << result;
-        EXPECT_EQ(m.Around(), around) << what;
-        EXPECT_TRUE(fs::is_empty(m.dir / "tmp")) << what;
-        if (layout.pulledIn) {
-            bool reached = false;
-            for (const std::string& stage : writer.stages)
-                reached = reached || stage.rfind(layout.pulledIn, 0) == 0;
-            EXPECT_TRUE(reached) << what << ": the job ended before the stage";
-            // The folder is not made again, nor anything in it.
-            EXPECT_FALSE(fs::exists(m.stick)) << what;
-        } else {
-            EXPECT_EQ(StickListing(m.stick), onStick) << what;
-            EXPECT_TRUE(ReadText(m.dir / "dev/sdc") == disk) << what << ": the disk changed";
+            EXPECT_TRUE(IsFailure(result)) << what << ": 0x" << std::hex << result;
+            EXPECT_EQ(m.Around(), around) << what;
+            EXPECT_TRUE(fs::is_empty(m.dir / "tmp")) << what;
+            if (layout.pulledIn) {
+                bool reached = false;
+                for (const std::string& stage : writer.stages)
+                    reached = reached || stage.rfind(layout.pulledIn, 0) == 0;
+                EXPECT_TRUE(reached) << what << ": the job ended before the stage";
+                // The folder is not made again, nor anything in it.
+                EXPECT_FALSE(fs::exists(m.stick)) << what;
+            } else {
+                EXPECT_EQ(StickListing(m.stick), onStick) << what;
+                EXPECT_TRUE(ReadText(m.dir / "dev/sdc") == disk) << what << ": the disk changed";
+            }
         }
     }
 }
