@@ -48,7 +48,9 @@ expected=(./usr/bin/quovane ./usr/bin/quovane-cli
   ./usr/lib/quovane/grub.exe ./usr/lib/quovane/syslinux.cfg
   ./usr/share/applications/quovane.desktop
   ./usr/share/polkit-1/actions/org.quovane.policy)
-for helper in quovane-format quovane-syslinux; do expected+=("./usr/lib/quovane/$helper"); done
+for helper in quovane-format quovane-syslinux quovane-activate; do
+  expected+=("./usr/lib/quovane/$helper")
+done
 for size in 32 48 64 128 256; do
   expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/quovane.png")
 done
@@ -153,10 +155,7 @@ as_user xvfb-run -a bash -c '
       kill "$pid"; wait "$pid" 2>/dev/null; echo "quovane: window open as user 65534"; exit 0
     fi
     if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid"; code=$?
-      # Until the dialog is wired in, the program ends at once; it must still start.
-      if [ "$code" -eq 0 ]; then echo "quovane: started and ended (no dialog yet)"; exit 0; fi
-      echo "quovane ended with $code without opening its window" >&2; exit 1
+      wait "$pid"; echo "quovane ended with $? without opening its window" >&2; exit 1
     fi
     sleep 0.5
   done

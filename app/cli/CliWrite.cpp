@@ -52,10 +52,11 @@ std::string Text(uint32_t id) {
 }
 
 // The dialog's message for a failed job: a missing file or damaged image, a failed
-// formatting, an unknown error, or the code itself.
+// formatting, denied access (root rights refused), an unknown error, or the code itself.
 std::string FailureText(uint32_t result, int32_t detail) {
     if (result == kResultNotFound) return Text(strings::kMissingFileOrDamagedImage);
     if (detail == kDetailPartitionFailure) return Text(strings::kFormatFailed);
+    if (result == kResultAccessDenied) return Text(strings::kAccessDenied);
     if (result == kResultGeneral) return Text(strings::kUnknownError);
     return strings::FormatString(Text(strings::kErrorCode), {strings::HexCode(result)});
 }
@@ -69,11 +70,6 @@ int Report(uint32_t result, int32_t detail) {
     if (IsFailure(result)) {
         std::printf("%s\n", FailureText(result, detail).c_str());
         std::fprintf(stderr, "quovane-cli write: result 0x%s\n", strings::HexCode(result).c_str());
-        if (result == kResultAccessDenied)
-            std::fprintf(stderr,
-                         "quovane-cli write: root rights for a step were refused (password "
-                         "prompt declined, or this user may not administer the system), or the "
-                         "drive refused a write\n");
         return kExitFailure;
     }
     std::printf("%s\n", Text(strings::kJobSucceeded).c_str());

@@ -159,7 +159,10 @@ TEST_F(HelperRights, ADeclinedPasswordPromptFailsTheJobAndRollsBack) {
         StandInPkexec(c.declined);
         const sJobRun run = RunJob(true, cli);
         EXPECT_EQ(run.exitCode, 1) << c.declined;
-        EXPECT_EQ(run.out.rfind("Error 0x80000045 has been encountered", 0), 0u)
+        EXPECT_EQ(run.out.rfind("Permission was denied when creating the USB Brisolt Disk: the "
+                                "administrator's password was not given",
+                                0),
+                  0u)
             << c.declined << ": " << run.out;
         EXPECT_EQ(HelperRan(run, "quovane-format " + root + "/"), c.formatRan) << c.declined;
         EXPECT_FALSE(HelperRan(run, "quovane-syslinux -ma " + root + "/")) << c.declined;
