@@ -25,6 +25,10 @@ public:
         const char* name = ::ptsname(m_master);
         if (!name) return;
         const std::string terminal = name;
+        // The test holds the far end open too: otherwise the terminal hangs up when the
+        // program ends, and what it wrote last may be gone before it is read.
+        m_slave = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (m_slave < 0) return;
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         // A session of its own: the terminal opened first becomes its controlling one.
@@ -47,6 +51,7 @@ public:
             ::kill(m_pid, SIGKILL);
             Wait();
         }
+        if (m_slave >= 0) ::close(m_slave);
         if (m_master >= 0) ::close(m_master);
     }
     cPseudoTerminal(const cPseudoTerminal&) = delete;
@@ -82,7 +87,8 @@ public:
             int status = 0;
             if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
                 m_pid = -1;
-                while (ReadSome(100)) {
+                // The far end stays open, so the rest is read until nothing more comes.
+                while (ReadSome(200)) {
                 }
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
@@ -99,7 +105,7 @@ private:
         if (::poll(&fd, 1, milliseconds) <= 0) return false;
         char buffer[4096];
         const ssize_t n = ::read(m_master, buffer, sizeof buffer);
-        if (n <= 0) return false;  // EIO once the far end is closed
+        if (n <= 0) return false;
         m_output.append(buffer, static_cast<size_t>(n));
         return true;
     }
@@ -112,6 +118,7 @@ private:
     }
 
     int m_master = -1;
+    int m_slave = -1;
     pid_t m_pid = -1;
     std::string m_output;
 };
