@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/WalkTree.h"
 #include "iso9660/cIso9660.h"
 
 namespace {
@@ -21,23 +22,6 @@ std::string ImagePath() {
     return path;
 }
 
-size_t Walk(cIso9660& engine, IsoNode& root, IsoNode& dir, std::string& path, unsigned depth) {
-    size_t count = 0;
-    for (uint32_t i = 0; i < dir.ChildCount; ++i) {
-        IsoNode& child = dir.Children[i];
-        const size_t mark = path.size();
-        if (!path.empty()) path += '/';
-        path += child.Name;
-        ++count;
-        // Every node must be found again by its path.
-        if (engine.FindNode(&root, path.c_str(), nullptr, cIso9660::kWholePath) == nullptr)
-            std::abort();
-        if (child.IsDirectory() && depth < 300) count += Walk(engine, root, child, path, depth + 1);
-        path.resize(mark);
-    }
-    return count;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -49,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     cIso9660 engine(cIso9660::OpenReadOnly);
     if (IsoImage* image = engine.OpenImage(path.c_str())) {
-        std::string walkPath;
-        Walk(engine, image->Root, image->Root, walkPath, 0);
+        fuzzwalk::WalkTree(engine, image->Root);
         if (image->BootNode) (void)image->BootNode->Extent;
         engine.RemoveNode("a");
     }

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "fuzz/WalkTree.h"
 #include "iso9660/cIso9660.h"
 
 namespace {
@@ -39,22 +40,6 @@ bool WriteBytes(const std::string& path, const void* data, size_t size) {
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-size_t Walk(cIso9660& engine, IsoNode& root, IsoNode& dir, std::string& path, unsigned depth) {
-    size_t count = 0;
-    for (uint32_t i = 0; i < dir.ChildCount; ++i) {
-        IsoNode& child = dir.Children[i];
-        const size_t mark = path.size();
-        if (!path.empty()) path += '/';
-        path += child.Name;
-        ++count;
-        if (engine.FindNode(&root, path.c_str(), nullptr, cIso9660::kWholePath) == nullptr)
-            std::abort();  // every node is found again by its path
-        if (child.IsDirectory() && depth < 300) count += Walk(engine, root, child, path, depth + 1);
-        path.resize(mark);
-    }
-    return count;
 }
 
 // The first folder below the root, by name; "" when there is none.
@@ -91,8 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         cIso9660 engine(cIso9660::OpenReadOnly);
         IsoImage* reopened = engine.OpenImage(image.c_str());
         if (!reopened) std::abort();  // a rewrite that succeeded left no image
-        std::string path;
-        Walk(engine, reopened->Root, reopened->Root, path, 0);
+        fuzzwalk::WalkTree(engine, reopened->Root);
         const std::string name = joliet ? kAddedName : kAddedPrimaryName;
         bool found = false;
         for (uint32_t i = 0; i < reopened->Root.ChildCount && !found; ++i) {
