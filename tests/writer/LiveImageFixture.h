@@ -40,19 +40,19 @@ struct sLiveImage {
 
 // Writes the source tree under work/src-N and the image at path; true on success.
 inline bool MakeLiveImage(const std::string& work, const std::string& path,
-                          const sLiveImage& spec = {}) {
+                          const sLiveImage& contents = {}) {
     namespace fs = std::filesystem;
     const std::string src = work + "/src-" + fs::path(path).filename().string();
     fs::create_directories(src + "/boot/isolinux");
     fs::create_directories(src + "/boot/grub/cfg");
     fs::create_directories(src + "/brisolt/help/pages");
-    if (spec.withLiveMarker) WriteText(src + "/livecd", "live system marker\n");
-    WriteText(src + "/image.squashfs", std::string(spec.squashfsBytes, 'S'));
+    if (contents.withLiveMarker) WriteText(src + "/livecd", "live system marker\n");
+    WriteText(src + "/image.squashfs", std::string(contents.squashfsBytes, 'S'));
     WriteText(src + "/brisolt/help/index.html", "<p>help</p>\n");
     WriteText(src + "/brisolt/help/pages/usage.txt", "how to use it\n");
     WriteText(src + "/brisolt/tools.bin", std::string(5000, 'T'));
-    WriteText(src + "/boot/grub/cfg/boot_from_hard.cfg", spec.bootConfig);
-    if (spec.keptBytes != 0) WriteText(src + "/kept.bin", std::string(spec.keptBytes, 'K'));
+    WriteText(src + "/boot/grub/cfg/boot_from_hard.cfg", contents.bootConfig);
+    if (contents.keptBytes != 0) WriteText(src + "/kept.bin", std::string(contents.keptBytes, 'K'));
     fs::copy_file(kIsolinux, src + "/boot/isolinux/isolinux.bin",
                   fs::copy_options::overwrite_existing);
     fs::copy_file(kLdlinux, src + "/boot/isolinux/ldlinux.c32",

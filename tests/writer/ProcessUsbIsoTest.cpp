@@ -47,8 +47,8 @@ protected:
         return dir / name;
     }
 
-    void MakeImage(const liveimage::sLiveImage& spec = {}) {
-        ASSERT_TRUE(MakeLiveImage(dir.Path(), image, spec));
+    void MakeImage(const liveimage::sLiveImage& contents = {}) {
+        ASSERT_TRUE(MakeLiveImage(dir.Path(), image, contents));
     }
 
     uint32_t Walk(iBrisoltDiskMgr::UIProxy* ui) {
