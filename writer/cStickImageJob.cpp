@@ -165,12 +165,17 @@ uint32_t cStickImageJob::OpenDriveRoot(const cStringObj& rootPath, uint32_t,
     return MapWin32Error(root.OpenFolder(rootPath));
 }
 
-// The disk's one partition is made active when the disk is laid out.
+// The disk's one partition is made active when the disk is laid out, so the flag is the
+// job's from the start, as on a stick whose flag the job set. Taking it back takes back
+// the disk file it is in: a job that fails or stops at any later point, even after the
+// last tool ran, leaves no half-made file once it returns.
 uint32_t cStickImageJob::ActivatePartition(uint32_t) {
-    return kResultOk;
+    return kResultActivated;
 }
 
 uint32_t cStickImageJob::DeactivatePartition(uint32_t) {
+    const platform::cConfinementLifted outside;
+    DiscardPartial();
     return kResultOk;
 }
 
