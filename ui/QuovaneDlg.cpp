@@ -1,6 +1,5 @@
 #include "ui/QuovaneDlg.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
