@@ -175,7 +175,8 @@ bool ParseOptions(int argc, char** argv, sWriteOptions& options) {
     return true;
 }
 
-// Runs the job with the terminal as its user interface; Ctrl-C stops it.
+// Runs the job with the terminal as its user interface; Ctrl-C stops it, and so do
+// SIGTERM and a terminal that closes (SIGHUP): each takes back what the job wrote.
 int RunWithTerminal(cBrisoltDiskMgrImpl& job, const sWriteOptions& options, const std::string& root,
                     uint32_t diskNumber) {
     uint64_t imageBytes = 0;

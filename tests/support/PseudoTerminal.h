@@ -79,6 +79,11 @@ public:
         }
     }
 
+    // Sends the program a signal, as the system or a closing terminal would.
+    void Signal(int number) {
+        if (m_pid > 0) ::kill(m_pid, number);
+    }
+
     // Reads the rest of the output and waits for the end; the exit code, 128 plus the
     // signal that ended it, or -1 when it did not end within the limit.
     int Finish(std::chrono::seconds limit) {

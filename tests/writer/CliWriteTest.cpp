@@ -2,6 +2,8 @@
 // questions with and without a terminal, Ctrl-C, and its final message. The job runs on
 // a made-up machine whose stick is a folder; stand-ins take the helpers' place.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -234,6 +236,27 @@ TEST_F(CliWrite, CtrlCStopsAndTheRollBackRunsToItsEnd) {
         << shown;
     EXPECT_EQ(StickListing(root), before);
     EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+}
+
+// The system's request to end (SIGTERM) and a terminal that closes (SIGHUP) stop the
+// job as Ctrl-C does: the roll-back runs and the stick is as it was.
+TEST_F(CliWrite, EndRequestsStopAndRollBack) {
+    WriteText(root + "/livecd", "the stick's own\n");
+    const std::string before = StickListing(root);
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        cPseudoTerminal terminal(
+            {std::string(QUOVANE_PRODUCT_DIR) + "/quovane-cli", "write", image, root});
+        ASSERT_TRUE(terminal.Started());
+        ASSERT_TRUE(terminal.WaitFor("(y/N) ", std::chrono::seconds(60))) << terminal.Output();
+        terminal.Signal(signal);
+        EXPECT_EQ(terminal.Finish(std::chrono::seconds(60)), 1) << terminal.Output();
+        EXPECT_NE(terminal.Output().find("Stopped; what the job wrote has been taken back."),
+                  std::string::npos)
+            << terminal.Output();
+        EXPECT_EQ(StickListing(root), before);
+        EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+    }
 }
 
 // A stick image file: refused when the file exists, unless --force; a size too small
