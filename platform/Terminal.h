@@ -15,13 +15,13 @@ unsigned TerminalColumns(std::FILE* stream);
 
 // Calls handler on every SIGINT (Ctrl-C), SIGTERM (the system or kill) and SIGHUP (the
 // terminal closed) from now on, and ignores SIGPIPE: each of them would otherwise end
-// the program in the middle of a job, with half a stick and nothing taken back. A read
-// from the terminal that one of them interrupts is not resumed, so that a question
-// waiting for an answer ends at once. The handler may only touch lock-free atomics.
+// the program in the middle of a job, with half a stick and nothing taken back. Once
+// one has come, a question waiting for an answer ends. The handler may only touch
+// lock-free atomics.
 void CatchInterrupts(void (*handler)(int));
 
 // One line from standard input, without its line end; false at the end of input, on
-// an error, or when Ctrl-C interrupted the wait.
+// an error, or once a request to end has come (before or during the wait).
 bool ReadAnswerLine(std::string& line);
 
 }  // namespace platform
