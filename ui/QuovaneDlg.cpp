@@ -1,6 +1,5 @@
 #include "ui/QuovaneDlg.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -39,10 +38,12 @@ const char* const kProposedImageName = "zel_brisolt_10.iso";
 const QColor kPanelTextColor(76, 76, 76);
 const QColor kPanelFrameColor(160, 160, 160);
 
-// The desktop's own font with its cell two pixels taller, bold: the font of the
-// welcome line, the status lines and the START button.
-QFont MakeBoldFont() {
-    QFont font = QApplication::font();
+// The dialog's font with its cell two pixels taller, bold: the font of the welcome
+// line, the status lines and the START button. Not the desktop's font: that one is
+// often 10 or 11 points, and the window's layout, measured in the dialog font's units,
+// would then leave "Recording" running into the progress bar beside it.
+QFont MakeBoldFont(const QFont& dialogFont) {
+    QFont font = dialogFont;
     const int em = QFontInfo(font).pixelSize();
     const int cell = QFontMetrics(font).height();
     if (em > 0 && cell > 0) font.setPixelSize((em * (cell + 2) + cell / 2) / cell);
@@ -203,7 +204,7 @@ void CQuovaneDlg::OnInitDialog() {
     m_writingLine->setText(LoadText(strings::kRecording));
     m_startButton->setText(LoadText(strings::kStart));
 
-    m_boldFont = MakeBoldFont();
+    m_boldFont = MakeBoldFont(font());
     for (QWidget* widget :
          std::initializer_list<QWidget*>{findChild<QLabel*>(QStringLiteral("welcomeLine")),
                                          m_startButton, m_searchingLine, m_writingLine})

@@ -34,7 +34,6 @@ constexpr uint64_t kClusterRounding = 4096;
 constexpr uint32_t kHeads = 64;
 constexpr uint32_t kSectorsPerTrack = 32;
 constexpr size_t kBootCodeSize = 440;
-constexpr const char* kBootCodeFile = "/usr/lib/syslinux/mbr/mbr.bin";
 constexpr uint8_t kFat32Lba = 0x0c;
 constexpr int kInterruptedExit = 128 + 2;  // a tool ended by Ctrl-C
 
@@ -93,10 +92,16 @@ std::array<uint8_t, 3> ChsOf(uint64_t lba) {
             static_cast<uint8_t>(cylinder & 0xff)};
 }
 
+// syslinux's boot code for sector 0; tests name a stand-in with QUOVANE_SYSLINUX_MBR.
+std::string BootCodeFile() {
+    const std::string standIn = platform::TestSetting("QUOVANE_SYSLINUX_MBR");
+    return standIn.empty() ? "/usr/lib/syslinux/mbr/mbr.bin" : standIn;
+}
+
 // Sector 0: syslinux's boot code, a disk signature, one active FAT32 partition.
 bool MasterBootRecord(uint64_t partitionBytes, std::vector<std::byte>& sector) {
     uint32_t error = 0;
-    platform::cFd code = platform::OpenFile(kBootCodeFile, platform::enOpenMode::kRead, error);
+    platform::cFd code = platform::OpenFile(BootCodeFile(), platform::enOpenMode::kRead, error);
     sector.assign(kSector, std::byte{0});
     if (!code) return false;
     const size_t read = platform::ReadAt(code, 0, std::span(sector.data(), kBootCodeSize), error);
@@ -160,12 +165,17 @@ uint32_t cStickImageJob::OpenDriveRoot(const cStringObj& rootPath, uint32_t,
     return MapWin32Error(root.OpenFolder(rootPath));
 }
 
-// The disk's one partition is made active when the disk is laid out.
+// The disk's one partition is made active when the disk is laid out, so the flag is the
+// job's from the start, as on a stick whose flag the job set. Taking it back takes back
+// the disk file it is in: a job that fails or stops at any later point, even after the
+// last tool ran, leaves no half-made file once it returns.
 uint32_t cStickImageJob::ActivatePartition(uint32_t) {
-    return kResultOk;
+    return kResultActivated;
 }
 
 uint32_t cStickImageJob::DeactivatePartition(uint32_t) {
+    const platform::cConfinementLifted outside;
+    DiscardPartial();
     return kResultOk;
 }
 

@@ -2,6 +2,7 @@
 // and question, from the dialog's thread and from the job thread alike.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QTest>
 #include <thread>
@@ -58,6 +59,25 @@ QString Text(uint32_t id, enUiLanguage language) {
     return QString::fromStdString(std::string(strings::LoadString(id, language)));
 }
 
+// Every text of the window fits its control in language, and the writing line ends
+// before the bar begins.
+void ExpectTextsFit(CQuovaneDlg& dialog, enUiLanguage language) {
+    const sControls c(dialog);
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (!label->wordWrap() || label->text().isEmpty()) continue;
+        EXPECT_LE(label->heightForWidth(label->width()), label->height())
+            << label->objectName().toStdString();
+    }
+    auto textWidth = [](QWidget* widget, const QString& text) {
+        return QFontMetrics(widget->font()).horizontalAdvance(text);
+    };
+    for (uint32_t id : {strings::kStart, strings::kStop, strings::kCancelling})
+        EXPECT_LE(textWidth(c.start, Text(id, language)) + 4, c.start->width()) << id;
+    EXPECT_LE(textWidth(c.browse, c.browse->text()) + 4, c.browse->width());
+    EXPECT_LT(c.writing->x() + textWidth(c.writing, c.writing->text()), c.progress->x());
+    EXPECT_LE(c.searching->x() + textWidth(c.searching, c.searching->text()), dialog.width());
+}
+
 TEST_F(Languages, EveryTextInTheSystemsLanguage) {
     for (const sLocale& locale : kLocales) {
         SCOPED_TRACE(locale.name);
@@ -89,21 +109,7 @@ TEST_F(Languages, EveryTextInTheSystemsLanguage) {
             EXPECT_EQ(c.start->text(), Text(strings::kStart, l));
             EXPECT_EQ(c.drives->currentText(), Text(strings::kConnectDrive, l));
 
-            // Every text fits its control, and the writing line ends before the bar begins.
-            for (QLabel* label : dialog.findChildren<QLabel*>()) {
-                if (!label->wordWrap() || label->text().isEmpty()) continue;
-                EXPECT_LE(label->heightForWidth(label->width()), label->height())
-                    << label->objectName().toStdString();
-            }
-            auto textWidth = [](QWidget* widget, const QString& text) {
-                return QFontMetrics(widget->font()).horizontalAdvance(text);
-            };
-            for (uint32_t id : {strings::kStart, strings::kStop, strings::kCancelling})
-                EXPECT_LE(textWidth(c.start, Text(id, l)) + 4, c.start->width()) << id;
-            EXPECT_LE(textWidth(c.browse, c.browse->text()) + 4, c.browse->width());
-            EXPECT_LT(c.writing->x() + textWidth(c.writing, c.writing->text()), c.progress->x());
-            EXPECT_LE(c.searching->x() + textWidth(c.searching, c.searching->text()),
-                      dialog.width());
+            ExpectTextsFit(dialog, l);
 
             cBoxAnswerer answerer;
             c.start->click();
@@ -196,6 +202,25 @@ TEST_F(Languages, EveryTextInTheSystemsLanguage) {
             EXPECT_EQ(answerer.shown[0].icon, QMessageBox::Information);
         }
     }
+}
+
+// The window keeps its layout on any desktop: a desktop font larger than the dialog's
+// (10 or 11 points are usual) changes none of its texts' room.
+TEST_F(Languages, TextsFitWhateverTheDesktopsFont) {
+    const QFont desktopFont = QApplication::font();
+    for (int points : {8, 10, 11, 14}) {
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), points));
+        for (const sLocale& locale : kLocales) {
+            SCOPED_TRACE(std::string(locale.name) + ", desktop font " + std::to_string(points));
+            cEnvOverride lcAll{"LC_ALL", locale.name};
+            SelectUiLanguage();
+            CQuovaneDlg dialog;
+            dialog.DriveList().SetEnumerator(gate.Enumerator(cVector<CRemovableDrive>{}));
+            ASSERT_TRUE(OpenIdle(dialog));
+            ExpectTextsFit(dialog, locale.language);
+        }
+    }
+    QApplication::setFont(desktopFont);
 }
 
 }  // namespace

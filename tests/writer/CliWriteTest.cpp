@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "tests/drives/FakeSystem.h"
 #include "tests/platform/FakeMounts.h"
 #include "tests/platform/ScratchDir.h"
+#include "tests/platform/TmpfsMount.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/ToolProcess.h"
 #include "tests/writer/DiskFixture.h"
@@ -301,6 +303,75 @@ TEST_F(CliWrite, ToAFile) {
         EXPECT_EQ(sector.substr(510), "\x55\xaa") << c.what;
         if (c.options.size() == 2) {
             EXPECT_EQ(fs::file_size(disk), 40u << 20) << c.what;
+        }
+    }
+}
+
+// A stick image that cannot be made: the program says so, the folder it was to go in
+// holds what it held before (an existing file given with --force unchanged), and the
+// temporary folder is empty.
+TEST_F(CliWrite, ToAFileThatCannotBeMade) {
+    if (liveimage::HaveTool("mformat") == false || !fs::exists("/usr/lib/syslinux/mbr/mbr.bin"))
+        GTEST_SKIP() << "mtools or syslinux-common is missing";
+    // Each folder is a volume of its own where this machine can mount one, so that it
+    // can be made read-only for root too, whom permissions do not stop.
+    std::optional<cTmpfsMount> tmpVolume, outVolume;
+    if (::geteuid() == 0) {
+        tmpVolume.emplace(dir / "tmp", "64m");
+        outVolume.emplace(dir / "out", "64m");
+    }
+    fs::create_directories(dir / "out");
+    auto setWritable = [](const std::optional<cTmpfsMount>& volume, const std::string& folder,
+                          bool writable) {
+        if (volume && volume->Mounted()) {
+            toolprocess::Run({toolprocess::FindTool("mount"), "-o",
+                              writable ? "remount,rw" : "remount,ro", folder});
+            return;
+        }
+        fs::permissions(folder, writable ? fs::perms::owner_all
+                                         : fs::perms::owner_read | fs::perms::owner_exec);
+    };
+    const std::string disk = dir / "out/stick.img";
+    struct sCase {
+        const char* what;
+        bool readOnlyTmp;
+        bool readOnlyOut;
+        std::vector<std::string> options;
+        std::string err;  // a line the program prints on its error stream
+    };
+    const sCase cases[] = {
+        {"read-only temporary folder", true, false, {}, "no folder for the stick's files"},
+        {"read-only target folder", false, true, {}, "quovane-cli write: result 0x"},
+        {"too small", false, false, {"--size", "8M"}, "quovane-cli write: result 0x80000062"},
+    };
+    for (const sCase& c : cases) {
+        for (const bool existing : {false, true}) {
+            const std::string what = std::string(c.what) + (existing ? ", --force" : "");
+            for (const auto& entry : fs::directory_iterator(dir / "out"))
+                fs::remove_all(entry.path());
+            if (existing) WriteText(disk, "earlier\n");
+            const std::string before = StickListing(dir / "out");
+            if (c.readOnlyTmp) setWritable(tmpVolume, dir / "tmp", false);
+            if (c.readOnlyOut) setWritable(outVolume, dir / "out", false);
+            std::vector<std::string> arguments{image, "--to-file", disk, "--yes"};
+            arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+            if (existing) arguments.push_back("--force");
+            const sCliRun run = RunCli(arguments, dir.Path());
+            setWritable(tmpVolume, dir / "tmp", true);
+            setWritable(outVolume, dir / "out", true);
+
+            EXPECT_EQ(run.exitCode, 1) << what << "\n" << run.err;
+            // Denied or write-protected, as the user's rights make it.
+            EXPECT_NE(run.out.find("when creating the USB Brisolt Disk"), std::string::npos)
+                << what << "\n"
+                << run.out;
+            EXPECT_NE(run.err.find(c.err), std::string::npos) << what << "\n" << run.err;
+            EXPECT_EQ(StickListing(dir / "out"), before) << what;
+            if (existing) {
+                EXPECT_EQ(ReadText(disk), "earlier\n") << what;
+            }
+            EXPECT_EQ(StickListing(dir / "tmp"), "") << what;
+            EXPECT_TRUE(fs::is_empty(root)) << what;  // no stick is touched
         }
     }
 }
