@@ -112,6 +112,7 @@ uint32_t cChildProcess::Start(const std::string& program, const std::vector<std:
     char** const environment = m_haveEnvironment ? envp.data() : environ;
     const bool ownGroup = m_ownGroup;
     const bool keepSignalMask = m_keepSignalMask;
+    const int handedOverFd = m_handedOverFd;
 
     int execPipe[2];
     if (::pipe2(execPipe, O_CLOEXEC) != 0) return ErrnoToWin32(errno);
@@ -161,6 +162,11 @@ uint32_t cChildProcess::Start(const std::string& program, const std::vector<std:
             if (grandchild > 0) ::_exit(0);
         }
         if (!workingDir.empty() && ::chdir(workingDir.c_str()) != 0) ChildFails(execPipe[1], errno);
+        if (handedOverFd >= 0) {
+            const int flags = ::fcntl(handedOverFd, F_GETFD);
+            if (flags < 0 || ::fcntl(handedOverFd, F_SETFD, flags & ~FD_CLOEXEC) != 0)
+                ChildFails(execPipe[1], errno);
+        }
         ::execve(path.c_str(), argv.data(), environment);
         ChildFails(execPipe[1], errno);
     }

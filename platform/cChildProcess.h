@@ -33,6 +33,11 @@ public:
     // Lets the program start with the caller's blocked signals still blocked, rather
     // than with none blocked.
     void SetKeepSignalMask(bool keep) { m_keepSignalMask = keep; }
+    // Leaves this one descriptor open in the program (every other the caller opened
+    // is close-on-exec), so that the program can open the very file the caller
+    // opened and checked, as /proc/self/fd/N, rather than whatever a path leads to
+    // by then.
+    void SetHandedOverFd(int fd) { m_handedOverFd = fd; }
 
     // program is a path, or a bare name looked up on PATH (empty entries, which would
     // mean the working folder, are passed over); arguments follow the
@@ -61,6 +66,7 @@ private:
     std::vector<std::string> m_environment;
     bool m_ownGroup = false;
     bool m_keepSignalMask = false;
+    int m_handedOverFd = -1;
     int m_releaseFd = -1;  // parent's end of the socket a suspended child waits on
     int m_execFd = -1;     // read end of the close-on-exec pipe that reports exec failure
 };

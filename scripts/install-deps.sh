@@ -10,6 +10,8 @@ packages=(
   # test images, other readers to check what we write, and QEMU to boot it
   xorriso genisoimage isolinux p7zip-full libarchive-tools libcdio-utils dumpet
   qemu-system-x86 xvfb xauth
+  # a real file system for a loop-device stick before the format helper makes it FAT32
+  e2fsprogs
   # the Debian package: its dependency list, and the checks of its desktop entry, its
   # polkit policy and the installed dialog's window
   dpkg-dev file desktop-file-utils libxml2-utils xdotool

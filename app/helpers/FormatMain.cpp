@@ -81,12 +81,15 @@ int main(int argc, char** argv) {
     if (!folder) return Locked(root, folder, "the folder cannot be opened");
     // The device may have gone while it was being unmounted; another disk may have its
     // name and number now, but not its sequence number.
-    if (!platform::OpenBlockDevice(stick.deviceNode, stick.volume.DeviceId(), false, error))
-        return Locked(root, folder, stick.deviceNode + " is gone");
+    const platform::cFd device =
+        platform::OpenBlockDevice(stick.deviceNode, stick.volume.DeviceId(), false, error);
+    if (!device) return Locked(root, folder, stick.deviceNode + " is gone");
 
+    // mkfs.fat opens the device it was checked to be, not what the node's path leads to
+    // by then.
     uint32_t exitCode = 0;
     const bool formatted = RunTool(ToolProgram("QUOVANE_MKFS", "/sbin/mkfs.fat"),
-                                   {"-F", "32", stick.deviceNode}, exitCode) &&
+                                   {"-F", "32", HandedOverPath(device)}, device, exitCode) &&
                            exitCode == 0;
     if (!MountBack(stick, folder, formatted))
         return Locked(root, folder, stick.deviceNode + " could not be mounted back");

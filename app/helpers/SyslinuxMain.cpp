@@ -17,6 +17,7 @@
 #include "app/helpers/StickVolume.h"
 #include "platform/BlockDevice.h"
 #include "platform/MountCalls.h"
+#include "platform/StickRoot.h"
 #include "platform/cFd.h"
 
 namespace {
@@ -83,11 +84,17 @@ int main(int argc, char** argv) {
     if (const sStickLookup found = FindStickVolume(root, disk, stick); !found.found)
         return Fail(kExitRefused, root + ": " + found.Text());
 
+    // The installer works in the folder opened here and found to be the volume's, not
+    // in whatever the path leads to by the time it looks.
+    platform::cStickRoot stickRoot;
+    if (stickRoot.Open(root, stick.volume.mount.major, stick.volume.mount.minor) != 0)
+        return Fail(kExitRefused, root + ": the folder is not the volume's");
+
     // What the job wrote must be on the stick before the installer maps its files.
     platform::FlushFileSystemOf(root);
     uint32_t exitCode = 0;
     if (!RunTool(ToolProgram("QUOVANE_SYSLINUX_INSTALLER", "/usr/bin/extlinux"),
-                 {"--install", root}, exitCode) ||
+                 {"--install", HandedOverPath(stickRoot.Fd())}, stickRoot.Fd(), exitCode) ||
         exitCode != 0)
         return Fail(kExitInstallerFailed, root + ": the boot loader installer failed");
 

@@ -64,12 +64,32 @@ TEST_F(FormatHelper, AFolderLeftWithoutItsVolumeRefusesWrites) {
 
     EXPECT_EQ(cHelperSystem::RunHelper("quovane-format", {root + "/", system.DiskArgument("sdb")}),
               5);
-    EXPECT_EQ(ReadText(log), "-F\n32\n" + system.dir / "dev/sdb1\n");
+    EXPECT_EQ(ReadText(log).rfind("-F\n32\n/proc/self/fd/", 0), 0u) << ReadText(log);
     std::FILE* file = std::fopen((root + "/written").c_str(), "w");
     const int error = errno;
     EXPECT_EQ(file, nullptr);
     EXPECT_EQ(error, EROFS);
     if (file) std::fclose(file);
+}
+
+// mkfs.fat is handed the device the helper opened and checked, not its node's path: a
+// node swapped for another file after the checks is not what gets formatted.
+TEST_F(FormatHelper, TheToolFormatsTheDeviceThatWasChecked) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+    const std::string root = system.Made("stick");
+    if (!MountStick(root)) GTEST_SKIP() << "tmpfs cannot be mounted here";
+    const std::string node = system.dir / "dev/sdb1";
+    WriteText(node, "checked");
+    cEnvOverride swapping{
+        "QUOVANE_MKFS",
+        system.MakeProgram("swapping", "printf '%s\\n' \"$@\" >> '" + log + "'\nmv '" + node +
+                                           "' '" + node + ".checked'\nprintf swapped > '" + node +
+                                           "'\nprintf formatted > \"$3\"\n")};
+
+    cHelperSystem::RunHelper("quovane-format", {root, system.DiskArgument("sdb")});
+    EXPECT_EQ(ReadText(log).rfind("-F\n32\n/proc/self/fd/", 0), 0u) << ReadText(log);
+    EXPECT_EQ(ReadText(node + ".checked"), "formatted");
+    EXPECT_EQ(ReadText(node), "swapped");
 }
 
 TEST_F(FormatHelper, ABusyVolumeIsLeftAlone) {

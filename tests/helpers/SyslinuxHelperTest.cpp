@@ -30,12 +30,25 @@ protected:
 TEST_F(SyslinuxHelper, InstallsIntoTheVolumeAndTheBootCodeIntoItsDisk) {
     const std::string before = ReadText(system.dir / "dev/sdb");
     EXPECT_EQ(cHelperSystem::RunHelper("quovane-syslinux", {"-ma", root + "/", Disk()}), 0);
-    EXPECT_EQ(ReadText(log), "--install\n" + root + "/\n");
+    EXPECT_EQ(ReadText(log).rfind("--install\n/proc/self/fd/", 0), 0u) << ReadText(log);
     const std::string after = ReadText(system.dir / "dev/sdb");
     ASSERT_EQ(after.size(), before.size());
     EXPECT_TRUE(after.substr(0, 440) == PatternBytes(440));
     EXPECT_TRUE(after.substr(440) == before.substr(440)) << "a byte past the boot code changed";
     EXPECT_EQ(ReadText(system.dir / "dev/sdb1"), "");
+}
+
+// The installer is handed the folder the helper opened and found to be the volume's,
+// not the root's path: a folder put in the root's place after the checks gets nothing.
+TEST_F(SyslinuxHelper, TheInstallerWorksInTheFolderThatWasChecked) {
+    cEnvOverride swapping{
+        "QUOVANE_SYSLINUX_INSTALLER",
+        system.MakeProgram("swapping", "mv '" + root + "' '" + root + ".checked'\nmkdir '" + root +
+                                           "'\nprintf loader > \"$2/ldlinux.sys\"\n")};
+
+    EXPECT_EQ(cHelperSystem::RunHelper("quovane-syslinux", {"-ma", root, Disk()}), 0);
+    EXPECT_EQ(ReadText(root + ".checked/ldlinux.sys"), "loader");
+    EXPECT_FALSE(std::filesystem::exists(root + "/ldlinux.sys"));
 }
 
 TEST_F(SyslinuxHelper, LeavesTheDiskAloneWhereBootCodeDoesNotBelong) {
@@ -45,7 +58,8 @@ TEST_F(SyslinuxHelper, LeavesTheDiskAloneWhereBootCodeDoesNotBelong) {
         int exitCode;
         bool installerRuns;
     };
-    system.mounts.Mount("/media/whole", system.AddDevice("sdc", 0));
+    const std::string whole = system.Made("whole");
+    system.mounts.Mount(whole, system.AddDevice("sdc", 0));
     MakeMbrDisk(system.dir / "dev/sdc", 0x80, 0x00);
     system.mounts.Mount("/media/ram", "0:55", "tmpfs", "none");
     const std::string disks = ReadText(system.dir / "dev/sdb") + ReadText(system.dir / "dev/sdc");
@@ -56,7 +70,7 @@ TEST_F(SyslinuxHelper, LeavesTheDiskAloneWhereBootCodeDoesNotBelong) {
         {"no stick volume", {"-ma", "/media/ram", Disk()}, 1, false},
         {"not mounted", {"-ma", "/media/nothing", Disk()}, 1, false},
         {"a volume on the whole disk starts with its own boot sector",
-         {"-ma", "/media/whole", system.DiskArgument("sdc")},
+         {"-ma", whole, system.DiskArgument("sdc")},
          0,
          true},
     };

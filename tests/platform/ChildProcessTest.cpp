@@ -1,7 +1,9 @@
 #include "platform/cChildProcess.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -173,6 +175,36 @@ TEST(ChildProcess, AnEmptyPathEntryIsNotTheWorkingFolder) {
     cChildProcess child;
     EXPECT_EQ(child.Start("quovane-here", {}, "", enStart::kRunning), win32::kFileNotFound);
     fs::current_path(cwd);
+}
+
+// Only the descriptor handed over stays open in the program; every other one the
+// caller opened is closed on exec, as it was opened.
+TEST(ChildProcess, OnlyTheHandedOverDescriptorReachesTheProgram) {
+    cScratchDir dir;
+    WriteText(dir / "handed", "handed over");
+    WriteText(dir / "kept", "kept back");
+    const int handed = ::open((dir / "handed").c_str(), O_RDONLY | O_CLOEXEC);
+    const int kept = ::open((dir / "kept").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(handed, 0);
+    ASSERT_GE(kept, 0);
+    struct sCase {
+        int fd;
+        uint32_t exitCode;
+    };
+    for (const sCase c : {sCase{handed, 0}, sCase{kept, 1}}) {
+        cChildProcess child;
+        child.SetHandedOverFd(handed);
+        // cat opens /proc/self/fd/N as its own descriptor N.
+        ASSERT_EQ(child.Start("/bin/cat", {"/proc/self/fd/" + std::to_string(c.fd)}, std::string(),
+                              enStart::kRunning),
+                  win32::kSuccess);
+        uint32_t exitCode = 12345;
+        ASSERT_EQ(child.Wait(exitCode), win32::kSuccess);
+        EXPECT_EQ(exitCode, c.exitCode) << "descriptor " << c.fd;
+    }
+    EXPECT_EQ(::fcntl(handed, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC) << "the caller's flag changed";
+    ::close(handed);
+    ::close(kept);
 }
 
 TEST(ChildProcess, DetachedChildRunsOnItsOwn) {

@@ -74,6 +74,10 @@ public:
         Write();
     }
 
+    // Gives a device of the made-up machine the number of a real one, so that a real
+    // disk (a loop device) can stand for a USB stick that the tables describe.
+    void SetNumber(const std::string& name, const std::string& number) { Renumber(name, number); }
+
     // Shows the devices as the one btrfs they make, as sysfs does under fs/btrfs.
     void AddBtrfs(const std::vector<std::string>& devices) {
         namespace fs = std::filesystem;

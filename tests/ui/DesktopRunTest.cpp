@@ -174,7 +174,10 @@ TEST(DesktopRun, WritesAStickAsAUserWould) {
     cEnvOverride tmp("TMPDIR", dir / "tmp");
     cEnvOverride product("QUOVANE_PRODUCT_DIR", kTestProduct);
     const std::string installerLog = dir / "extlinux.log";
-    WriteText(dir / "extlinux", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + installerLog + "'\n");
+    // The installer is handed the stick's folder as an open descriptor: it logs the
+    // folder that descriptor is.
+    WriteText(dir / "extlinux",
+              "#!/bin/sh\nprintf '%s\\n' \"$1\" \"$(readlink \"$2\")\" > '" + installerLog + "'\n");
     fs::permissions(dir / "extlinux", fs::perms::owner_all);
     cEnvOverride installer("QUOVANE_SYSLINUX_INSTALLER", dir / "extlinux");
     WriteText(dir / "mbr.bin", PatternBytes(440));
@@ -253,7 +256,7 @@ TEST(DesktopRun, WritesAStickAsAUserWould) {
         << checked;
     EXPECT_TRUE(fs::exists(stick + "/brisolt/brisoltusb.iso"));
     EXPECT_EQ(ReadText(stick + "/brisolt/brisolt.iso"), ReadText(image));
-    EXPECT_EQ(ReadText(installerLog), "--install\n" + stick + "/\n");
+    EXPECT_EQ(ReadText(installerLog), "--install\n" + stick + "\n");
     EXPECT_EQ(ReadText((system.Folder() / "dev/sdb").string())[446], '\x80');
 }
 
