@@ -11,7 +11,7 @@
 #include "ui/PictureEx.h"
 #include "ui/QuovaneDlg.h"
 #include "ui/UiText.h"
-#include "writer/Trace.h"
+#include "writer/job/Trace.h"
 
 void CQuovaneDlg::ClearDriveItems() {
     m_driveCombo->clear();

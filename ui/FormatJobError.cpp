@@ -2,7 +2,7 @@
 
 #include "res/strings/StringTable.h"
 #include "ui/UiText.h"
-#include "writer/ResultCodes.h"
+#include "writer/job/ResultCodes.h"
 
 QString FormatJobError(uint32_t result, int32_t errorDetail) {
     // The first row that matches wins: a missing file beats a formatting detail.

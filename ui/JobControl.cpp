@@ -15,8 +15,8 @@
 #include "ui/QuovaneDlg.h"
 #include "ui/QuovaneUIProxy.h"
 #include "ui/UiText.h"
-#include "writer/ResultCodes.h"
-#include "writer/Trace.h"
+#include "writer/job/ResultCodes.h"
+#include "writer/job/Trace.h"
 
 bool CQuovaneDlg::StopIsRequested() const {
     // atomic_ref takes no const object; the load writes nothing.

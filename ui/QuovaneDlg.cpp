@@ -22,9 +22,9 @@
 #include "ui/Pictures.h"
 #include "ui/StaticRect.h"
 #include "ui/UiText.h"
-#include "writer/Hooks.h"
-#include "writer/ResultCodes.h"
-#include "writer/Trace.h"
+#include "writer/hooks/Hooks.h"
+#include "writer/job/ResultCodes.h"
+#include "writer/job/Trace.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "drives/MountWatcher.h"
 #include "drives/RemovableDrive.h"
 #include "ui/QuestionRelay.h"
-#include "writer/cBrisoltDiskMgrImpl.h"
+#include "writer/job/cBrisoltDiskMgrImpl.h"
 
 class QComboBox;
 class QLabel;

@@ -3,7 +3,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "writer/iBrisoltDiskMgr.h"
+#include "writer/job/iBrisoltDiskMgr.h"
 
 class CQuovaneDlg;
 

@@ -1,8 +1,8 @@
 #include <cstdio>
 
 #include "app/cli/CliCommands.h"
-#include "writer/ResultCodes.h"
-#include "writer/cBrisoltDiskMgrImpl.h"
+#include "writer/job/ResultCodes.h"
+#include "writer/job/cBrisoltDiskMgrImpl.h"
 
 // check ROOT: whether the drive mounted at ROOT holds what a finished job leaves there.
 int RunCheck(int argc, char** argv) {

@@ -20,10 +20,10 @@
 #include "platform/FileOps.h"
 #include "platform/Terminal.h"
 #include "res/strings/StringTable.h"
-#include "writer/Hooks.h"
-#include "writer/ResultCodes.h"
-#include "writer/cBrisoltDiskMgrImpl.h"
-#include "writer/cStickImageJob.h"
+#include "writer/hooks/Hooks.h"
+#include "writer/job/ResultCodes.h"
+#include "writer/job/cBrisoltDiskMgrImpl.h"
+#include "writer/stickimage/cStickImageJob.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/cli/cJobProgress.h"
-#include "writer/iBrisoltDiskMgr.h"
+#include "writer/job/iBrisoltDiskMgr.h"
 
 // The write job's user interface on a terminal. Progress goes to the error stream: on a
 // terminal one line redrawn in place (bar, percent, what the job does, speed, time

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "drives/EnumerateRemovableDrives.h"
-#include "writer/ResultCodes.h"
+#include "writer/job/ResultCodes.h"
 
 namespace uitest {
 

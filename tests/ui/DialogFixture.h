@@ -27,7 +27,7 @@
 #include "tests/platform/ScratchDir.h"
 #include "tests/writer/cScriptedDiskMgr.h"
 #include "ui/QuovaneDlg.h"
-#include "writer/ResultCodes.h"
+#include "writer/job/ResultCodes.h"
 
 // Qt strings in test failures as text.
 inline void PrintTo(const QString& text, std::ostream* out) {

@@ -10,8 +10,8 @@
 #include "common/UiLanguage.h"
 #include "res/strings/StringTable.h"
 #include "tests/ui/DialogFixture.h"
-#include "writer/ResultCodes.h"
-#include "writer/StopFlag.h"
+#include "writer/job/ResultCodes.h"
+#include "writer/job/StopFlag.h"
 
 using namespace uitest;
 using namespace std::chrono_literals;

@@ -14,7 +14,7 @@
 #include "tests/ui/DialogFixture.h"
 #include "ui/PictureEx.h"
 #include "ui/Pictures.h"
-#include "writer/ResultCodes.h"
+#include "writer/job/ResultCodes.h"
 
 namespace fs = std::filesystem;
 using namespace uitest;

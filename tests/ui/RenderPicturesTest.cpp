@@ -11,8 +11,8 @@
 
 #include "common/UiLanguage.h"
 #include "tests/ui/DialogFixture.h"
-#include "writer/ResultCodes.h"
-#include "writer/StopFlag.h"
+#include "writer/job/ResultCodes.h"
+#include "writer/job/StopFlag.h"
 
 namespace fs = std::filesystem;
 using namespace uitest;

@@ -18,7 +18,7 @@
 #include "ui/FormatJobError.h"
 #include "ui/QuestionRelay.h"
 #include "ui/QuovaneUIProxy.h"
-#include "writer/ResultCodes.h"
+#include "writer/job/ResultCodes.h"
 
 namespace {
 

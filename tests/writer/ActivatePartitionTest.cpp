@@ -10,7 +10,7 @@
 #include "tests/writer/DiskFixture.h"
 #include "tests/writer/RecordingHooks.h"
 #include "tests/writer/cScriptedDiskMgr.h"
-#include "writer/ResultCodes.h"
+#include "writer/job/ResultCodes.h"
 
 namespace {
 

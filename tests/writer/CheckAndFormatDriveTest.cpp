@@ -6,9 +6,9 @@
 #include "tests/platform/FakeMounts.h"
 #include "tests/platform/ScratchDir.h"
 #include "tests/writer/RecordingProxy.h"
-#include "writer/Hooks.h"
-#include "writer/ResultCodes.h"
-#include "writer/cBrisoltDiskMgrImpl.h"
+#include "writer/hooks/Hooks.h"
+#include "writer/job/ResultCodes.h"
+#include "writer/job/cBrisoltDiskMgrImpl.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "tests/platform/TmpfsMount.h"
 #include "tests/writer/RecordingProxy.h"
 #include "tests/writer/cScriptedDiskMgr.h"
-#include "writer/ResultCodes.h"
+#include "writer/job/ResultCodes.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 #include "tests/writer/LiveImageFixture.h"
 #include "tests/writer/RecordingProxy.h"
 #include "tests/writer/cScriptedDiskMgr.h"
-#include "writer/ResultCodes.h"
+#include "writer/job/ResultCodes.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,7 @@
 #include "tests/writer/RecordingHooks.h"
 #include "tests/writer/RecordingProxy.h"
 #include "tests/writer/cScriptedDiskMgr.h"
-#include "writer/ResultCodes.h"
+#include "writer/job/ResultCodes.h"
 
 namespace fs = std::filesystem;
 

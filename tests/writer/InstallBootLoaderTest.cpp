@@ -6,8 +6,8 @@
 #include "tests/platform/FakeMounts.h"
 #include "tests/platform/ScratchDir.h"
 #include "tests/writer/RecordingProxy.h"
-#include "writer/ResultCodes.h"
-#include "writer/cBrisoltDiskMgrImpl.h"
+#include "writer/job/ResultCodes.h"
+#include "writer/job/cBrisoltDiskMgrImpl.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "tests/platform/ScratchDir.h"
 #include "tests/support/ToolProcess.h"
-#include "writer/ResultCodes.h"
-#include "writer/cBrisoltDiskMgrImpl.h"
+#include "writer/job/ResultCodes.h"
+#include "writer/job/cBrisoltDiskMgrImpl.h"
 
 namespace fs = std::filesystem;
 

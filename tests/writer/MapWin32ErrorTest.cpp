@@ -1,11 +1,11 @@
-#include "writer/MapWin32Error.h"
+#include "writer/job/MapWin32Error.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
 #include "platform/ErrnoToWin32.h"
-#include "writer/ResultCodes.h"
+#include "writer/job/ResultCodes.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "tests/platform/ScratchDir.h"
-#include "writer/ResultCodes.h"
-#include "writer/cBrisoltDiskMgrImpl.h"
+#include "writer/job/ResultCodes.h"
+#include "writer/job/cBrisoltDiskMgrImpl.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "tests/writer/RecordingHooks.h"
 #include "tests/writer/RecordingProxy.h"
 #include "tests/writer/cScriptedDiskMgr.h"
-#include "writer/PatchRootHdFile.h"
-#include "writer/ProcessUsbToolCopy.h"
-#include "writer/ResultCodes.h"
+#include "writer/image/PatchRootHdFile.h"
+#include "writer/image/ProcessUsbToolCopy.h"
+#include "writer/job/ResultCodes.h"
 
 namespace fs = std::filesystem;
 using liveimage::ExtractFromImage;

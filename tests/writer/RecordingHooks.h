@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "writer/Hooks.h"
+#include "writer/hooks/Hooks.h"
 
 // Hooks that write down each call ("delete PATH FLAGS", "rmdir PATH", "temp", ...) and
 // then do the real work with the system hooks, so that the files on the test's stick

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "writer/iBrisoltDiskMgr.h"
+#include "writer/job/iBrisoltDiskMgr.h"
 
 // A user interface that answers from a script and keeps what it was told.
 class cRecordingProxy : public iBrisoltDiskMgr::UIProxy {

@@ -20,8 +20,8 @@
 #include "tests/support/ToolProcess.h"
 #include "tests/writer/RecordingProxy.h"
 #include "tests/writer/cScriptedDiskMgr.h"
-#include "writer/Hooks.h"
-#include "writer/ResultCodes.h"
+#include "writer/hooks/Hooks.h"
+#include "writer/job/ResultCodes.h"
 
 namespace fs = std::filesystem;
 using toolprocess::FindTool;

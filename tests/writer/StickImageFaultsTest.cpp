@@ -25,9 +25,9 @@
 #include "tests/writer/LiveImageFixture.h"
 #include "tests/writer/RecordingProxy.h"
 #include "tests/writer/StickListing.h"
-#include "writer/Hooks.h"
-#include "writer/ResultCodes.h"
-#include "writer/cStickImageJob.h"
+#include "writer/hooks/Hooks.h"
+#include "writer/job/ResultCodes.h"
+#include "writer/stickimage/cStickImageJob.h"
 
 namespace fs = std::filesystem;
 

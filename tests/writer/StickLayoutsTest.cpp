@@ -20,7 +20,7 @@
 #include "tests/writer/RecordingProxy.h"
 #include "tests/writer/StickListing.h"
 #include "tests/writer/cScriptedDiskMgr.h"
-#include "writer/ResultCodes.h"
+#include "writer/job/ResultCodes.h"
 
 namespace fs = std::filesystem;
 

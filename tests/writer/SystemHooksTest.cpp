@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "tests/platform/ScratchDir.h"
-#include "writer/Hooks.h"
-#include "writer/ResultCodes.h"
+#include "writer/hooks/Hooks.h"
+#include "writer/job/ResultCodes.h"
 
 namespace fs = std::filesystem;
 

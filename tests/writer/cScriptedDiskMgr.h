@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "writer/cBrisoltDiskMgrImpl.h"
+#include "writer/job/cBrisoltDiskMgrImpl.h"
 
 // The writer's own stages, callable one at a time.
 class cStageAccess : public cBrisoltDiskMgrImpl {
