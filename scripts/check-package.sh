@@ -11,6 +11,25 @@ fail() {
   echo "check-package: $*" >&2
   exit 1
 }
+
+# What the script leaves behind, undone at its end whatever happened. None of it may
+# change the script's exit status: a process already gone cannot be killed, and that
+# says nothing about the package.
+work=
+busPid=
+polkitdPid=
+installed=0
+clean_up() {
+  local status=$?
+  set +e
+  for pid in "$polkitdPid" "$busPid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  done
+  [ -n "$work" ] && rm -rf "$work"
+  [ "$installed" = 1 ] && dpkg --purge quovane >/dev/null 2>&1
+  exit "$status"
+}
+trap clean_up EXIT
 [ "$(id -u)" -eq 0 ] || fail "run as root: the package is installed with apt"
 
 # An ordinary user with a clean environment, as a desktop session would start the programs.
@@ -69,7 +88,6 @@ done
 
 echo "== desktop entry, icons and polkit policy"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 dpkg-deb -x "$deb" "$work"
 desktop-file-validate "$work/usr/share/applications/quovane.desktop"
 xmllint --noout "$work/usr/share/polkit-1/actions/org.quovane.policy"
@@ -90,7 +108,7 @@ echo "== install with apt"
 if dpkg-query -W -f='${Status}' quovane 2>/dev/null | grep -q 'install ok installed'; then
   dpkg --purge quovane >/dev/null
 fi
-trap 'rm -rf "$work"; dpkg --purge quovane >/dev/null 2>&1 || true' EXIT
+installed=1
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
@@ -114,7 +132,6 @@ busPid=$(dbus-daemon --config-file="$bus/system.conf" --fork --print-pid)
 DBUS_SYSTEM_BUS_ADDRESS="unix:path=$bus/socket" /usr/lib/polkit-1/polkitd --no-debug \
   >"$bus/polkitd.log" 2>&1 &
 polkitdPid=$!
-trap 'kill "$polkitdPid" "$busPid" 2>/dev/null; rm -rf "$work"; dpkg --purge quovane >/dev/null 2>&1 || true' EXIT
 actionIds=()
 for helper in "${helpers[@]}"; do actionIds+=("org.quovane.${helper#quovane-}"); done
 for i in "${!helpers[@]}"; do
@@ -140,8 +157,10 @@ for i in "${!helpers[@]}"; do
   done
   echo "${actionIds[$i]}: /usr/lib/quovane/$helper, auth_admin_keep, implies the other helpers"
 done
-kill "$polkitdPid" "$busPid"
+kill "$polkitdPid" "$busPid" 2>/dev/null || true
 wait "$polkitdPid" 2>/dev/null || true
+polkitdPid=
+busPid=
 
 echo "== the installed programs as a user"
 as_user quovane-cli drives >/dev/null || fail "quovane-cli drives failed as a user"
