@@ -238,10 +238,14 @@ int WriteToFile(const sWriteOptions& options) {
     std::string staging;
     if (const uint32_t made = cStickImageJob::MakeStagingFolder(staging); IsFailure(made))
         return Refuse("no folder for the stick's files in the temporary folder", made);
+    // The folder goes whatever ends the run, an exception (a thread that cannot start)
+    // included; the job, made after it, is gone first and takes its half-made file along.
+    struct sStagingFolder {
+        std::string path;
+        ~sStagingFolder() { cStickImageJob::RemoveStagingFolder(path); }
+    } folder{staging};
     cStickImageJob job(diskFile, options.size, options.force);
-    const int exitCode = RunWithTerminal(job, options, staging + "/", cStickImageJob::kDiskNumber);
-    cStickImageJob::RemoveStagingFolder(staging);
-    return exitCode;
+    return RunWithTerminal(job, options, staging + "/", cStickImageJob::kDiskNumber);
 }
 
 }  // namespace
