@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "iso9660/format/DirectoryRecord.h"
 #include "iso9660/format/Sector.h"
@@ -99,6 +101,32 @@ void SortRecords(sTreeReader& reader) {
     reader.records.swap(sortedRecords);
 }
 
+// A folder's entry must be the only one of its name among its siblings: a second entry
+// of the same name (a damaged or made-up image) could not be told apart by path, so the
+// folder's contents would be out of reach of lookups, edits and extraction. The first
+// entry in the name order (disc order among equal names) stays; a later one of the same
+// bytes goes when either of the two is a folder. Files may repeat (parts of one file).
+void DropSecondFolderNames(sTreeReader& reader) {
+    auto& records = reader.records;
+    std::vector<IsoNode> kept;
+    kept.reserve(records.size());
+    size_t runStart = 0;  // first kept record of the current run of equal names
+    for (IsoNode& node : records) {
+        const std::string_view name(node.Name);
+        while (runStart < kept.size() && cIso9660::CompareNames(kept[runStart].Name, name) != 0)
+            ++runStart;
+        bool clash = false;
+        for (size_t i = runStart; i < kept.size() && !clash; ++i)
+            clash = std::string_view(kept[i].Name) == name &&
+                    (node.IsDirectory() || kept[i].IsDirectory());
+        if (clash)
+            reader.damage |= kDamageBadRecords;
+        else
+            kept.push_back(node);
+    }
+    if (kept.size() != records.size()) records.swap(kept);
+}
+
 }  // namespace
 
 void ReadDirectoryTree(sTreeReader& reader, IsoNode& dir, unsigned depth) {
@@ -141,6 +169,7 @@ void ReadDirectoryTree(sTreeReader& reader, IsoNode& dir, unsigned depth) {
     // "help-a.txt" before "help.txt"; upper-case primary names change order once lower-
     // cased), and lookups search by the name order, so each directory is put into it.
     SortRecords(reader);
+    DropSecondFolderNames(reader);
 
     IsoNode* children = reader.arena.Allocate(records.size());
     if (!children) {

@@ -77,6 +77,25 @@ TEST_F(HostileImage, DirectoriesPointingBackOrTwiceAreCut) {
     EXPECT_EQ(engine.ExtractDirectory(out.Path().c_str(), "", false), 0);
 }
 
+// A second entry named like a folder beside it (a folder or a file) could not be told
+// apart by path: the folder's contents would be out of reach. The first one stays.
+TEST_F(HostileImage, AFolderNameTakenTwiceKeepsTheFirst) {
+    const std::string image =
+        MakeIso(m_dir, "twice.iso",
+                {{"aa/one.txt", "1"}, {"ab/two.txt", "2"}, {"ac", "3"}, {"zz.txt", "z"}},
+                {"xorriso", "-as", "mkisofs", "-J"});
+    ASSERT_FALSE(image.empty());
+    PatchFile(image, JolietRecord(image, "ab") + 33, JolietBytes("aa"));  // a second folder aa
+    PatchFile(image, JolietRecord(image, "ac") + 33, JolietBytes("aa"));  // and a file aa
+
+    cIso9660 engine;
+    ASSERT_NE(engine.OpenImage(image.c_str()), nullptr);
+    EXPECT_EQ(Listing(engine), (std::set<std::string>{"aa/", "aa/one.txt\t1", "zz.txt\t1"}));
+    EXPECT_EQ(engine.ReadDamage(), iso9660::kDamageBadRecords);
+    EXPECT_NE(engine.FindNode(&engine.Image()->Root, "aa/one.txt", nullptr, cIso9660::kWholePath),
+              nullptr);
+}
+
 TEST_F(HostileImage, NamesThatAreNoPlainNamesAreSkipped) {
     const std::string image = MakeIso(m_dir, "names.iso",
                                       {{"n1.txt", "1"},
