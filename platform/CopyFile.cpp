@@ -50,11 +50,9 @@ uint32_t CopyContents(const cFd& in, const cFd& out, uint64_t total, CopyProgres
 uint32_t CopyFile(const std::string& source, const std::string& destination, bool replace,
                   CopyProgressFn progress, void* context) {
     uint32_t error = 0;
-    cFd in = OpenPath(source, O_RDONLY, 0, error);
-    if (!in) return error;
     struct stat st {};
-    if (::fstat(in.Get(), &st) != 0) return ErrnoToWin32(errno);
-    if (S_ISDIR(st.st_mode)) return win32::kAccessDenied;
+    const cFd in = OpenCopySource(source, st, error);
+    if (!in) return error;
 
     sEntry target;
     if (!ResolveEntry(destination, enAccess::kWriteFile, target, error)) return error;

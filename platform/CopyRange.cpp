@@ -1,11 +1,14 @@
 #include "platform/CopyRange.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <memory>
 #include <new>
 
+#include "common/Win32Error.h"
+#include "platform/ConfinedPaths.h"
 #include "platform/ErrnoToWin32.h"
 
 namespace platform {
@@ -63,6 +66,20 @@ uint64_t CopyRange(const cFd& in, uint64_t inOffset, const cFd& out, uint64_t ou
         return done;
     }
     return done;
+}
+
+cFd OpenCopySource(const std::string& source, struct stat& st, uint32_t& error) {
+    cFd in = OpenPath(source, O_RDONLY, 0, error);
+    if (!in) return in;
+    if (::fstat(in.Get(), &st) != 0) {
+        error = ErrnoToWin32(errno);
+        return cFd();
+    }
+    if (S_ISDIR(st.st_mode)) {
+        error = win32::kAccessDenied;
+        return cFd();
+    }
+    return in;
 }
 
 }  // namespace platform

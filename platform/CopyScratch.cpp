@@ -22,11 +22,9 @@ uint32_t CopyToScratch(const std::string& source, const std::string& destination
                        const std::vector<sByteRange>& parts, CopyProgressFn progress,
                        void* context) {
     uint32_t error = 0;
-    cFd in = OpenPath(source, O_RDONLY, 0, error);
-    if (!in) return error;
     struct stat st {};
-    if (::fstat(in.Get(), &st) != 0) return ErrnoToWin32(errno);
-    if (S_ISDIR(st.st_mode)) return win32::kAccessDenied;
+    const cFd in = OpenCopySource(source, st, error);
+    if (!in) return error;
     const auto size = static_cast<uint64_t>(st.st_size);
     // Through the thread's write confinement, as every write of the platform layer.
     cFd out = OpenPath(destination, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600, error);
