@@ -2,14 +2,9 @@
 
 #include <algorithm>
 
+#include "writer/job/ProgressMarks.h"
+
 namespace {
-constexpr int32_t kAtTempCopyFrom = 5;
-constexpr int32_t kAtTempCopyTo = 7;
-constexpr int32_t kAtRebuildStarts = 20;
-constexpr int32_t kAtImageCopyFrom = 35;
-constexpr int32_t kAtImageCopyTo = 95;
-constexpr int32_t kAtBootLoader = 97;
-constexpr int32_t kAtDone = 100;
 // The speed is measured over the last few seconds, so that it follows the device
 // rather than the page cache's first burst.
 constexpr double kWindowSeconds = 3.0;
@@ -18,32 +13,32 @@ constexpr double kShortestMeasure = 0.25;
 
 void cJobProgress::Report(int32_t percent, double seconds) {
     using enum enStage;
-    if (percent >= kAtDone) {
+    if (percent >= progressmarks::kDone) {
         Enter(kDone);
     } else {
         switch (m_stage) {
             case kPreparing:
             case kCopyingImage:
-                if (percent >= kAtRebuildStarts)
+                if (percent >= progressmarks::kRebuildStart)
                     Enter(kRebuilding);
-                else if (percent >= kAtTempCopyTo)
+                else if (percent >= progressmarks::kTempCopyEnd)
                     Enter(kExtracting);
-                else if (percent >= kAtTempCopyFrom)
+                else if (percent >= progressmarks::kTempCopyStart)
                     Enter(kCopyingImage);
                 break;
             case kExtracting:
-                if (percent >= kAtRebuildStarts) Enter(kRebuilding);
+                if (percent >= progressmarks::kRebuildStart) Enter(kRebuilding);
                 break;
             case kRebuilding:
                 // The rebuild reports below the 20 that announced it; the copies to the
                 // stick start again from 20.
-                if (percent < kAtRebuildStarts)
+                if (percent < progressmarks::kRebuildStart)
                     m_rebuildReported = true;
-                else if (percent > kAtRebuildStarts || m_rebuildReported)
+                else if (percent > progressmarks::kRebuildStart || m_rebuildReported)
                     Enter(kWriting);
                 break;
             case kWriting:
-                if (percent >= kAtBootLoader) Enter(kBootLoader);
+                if (percent >= progressmarks::kLiveMarkerRenamed) Enter(kBootLoader);
                 break;
             case kBootLoader:
             case kDone:
@@ -51,13 +46,16 @@ void cJobProgress::Report(int32_t percent, double seconds) {
         }
     }
     m_last = percent;
-    m_percent = std::max(m_percent, std::min(percent, kAtDone));
+    m_percent = std::max(m_percent, std::min(percent, progressmarks::kDone));
 
     const auto image = static_cast<double>(m_imageBytes);
     if (m_stage == kCopyingImage)
-        Measure(image * (percent - kAtTempCopyFrom) / (kAtTempCopyTo - kAtTempCopyFrom), seconds);
-    else if (m_stage == kWriting && percent >= kAtImageCopyFrom)
-        Measure(image * (percent - kAtImageCopyFrom) / (kAtImageCopyTo - kAtImageCopyFrom),
+        Measure(image * (percent - progressmarks::kTempCopyStart) /
+                    (progressmarks::kTempCopyEnd - progressmarks::kTempCopyStart),
+                seconds);
+    else if (m_stage == kWriting && percent >= progressmarks::kRebuiltImageEnd)
+        Measure(image * (percent - progressmarks::kRebuiltImageEnd) /
+                    (progressmarks::kChosenImageEnd - progressmarks::kRebuiltImageEnd),
                 seconds);
 }
 
@@ -88,15 +86,19 @@ double cJobProgress::SecondsLeft() const {
         case kPreparing:
             return 2 * image / m_rate;
         case kCopyingImage:
-            return (image * (kAtTempCopyTo - m_last) / (kAtTempCopyTo - kAtTempCopyFrom) + image) /
+            return (image * (progressmarks::kTempCopyEnd - m_last) /
+                        (progressmarks::kTempCopyEnd - progressmarks::kTempCopyStart) +
+                    image) /
                    m_rate;
         case kExtracting:
         case kRebuilding:
             return image / m_rate;
         case kWriting:
-            if (m_last < kAtImageCopyFrom) return image / m_rate;
-            return image * (kAtImageCopyTo - std::min(m_last, kAtImageCopyTo)) /
-                   (kAtImageCopyTo - kAtImageCopyFrom) / m_rate;
+            if (m_last < progressmarks::kRebuiltImageEnd) return image / m_rate;
+            return image *
+                   (progressmarks::kChosenImageEnd -
+                    std::min(m_last, progressmarks::kChosenImageEnd)) /
+                   (progressmarks::kChosenImageEnd - progressmarks::kRebuiltImageEnd) / m_rate;
         case kBootLoader:
         case kDone:
             return -1;

@@ -7,17 +7,13 @@
 #include "platform/WriteConfinement.h"
 #include "writer/hooks/Hooks.h"
 #include "writer/job/MapWin32Error.h"
+#include "writer/job/ProgressMarks.h"
 #include "writer/job/ResultCodes.h"
 #include "writer/job/StopFlag.h"
 #include "writer/job/Trace.h"
 #include "writer/job/cBrisoltDiskMgrImpl.h"
 
 namespace {
-// Progress the job reports itself; the stages report inside their own slices.
-constexpr int32_t kProgressPrepared = 3;
-constexpr int32_t kProgressDone = 100;
-constexpr uint32_t kTempCopyStart = 5;
-constexpr uint32_t kTempCopyEnd = 7;
 constexpr uint32_t kLastDiskNumber = 99;
 }  // namespace
 
@@ -70,7 +66,7 @@ uint32_t cBrisoltDiskMgrImpl::RunStages(const cStringObj& imageFile, const cStri
     trail.activated = r == kResultActivated;
 
     if (StopRequested(cancelFlag)) return kResultCancelled;
-    if (proxy) proxy->OnProgress(kProgressPrepared);
+    if (proxy) proxy->OnProgress(progressmarks::kPrepared);
     r = CheckFreeSpace(proxy, imageFile, targetRoot);
     Trace("CheckFreeSpace", r);
     if (IsFailure(r)) return r;
@@ -80,8 +76,8 @@ uint32_t cBrisoltDiskMgrImpl::RunStages(const cStringObj& imageFile, const cStri
     r = Hooks().HookTempFile(trail.tempImage);
     if (IsFailure(r)) return r;
 
-    ProgressRange range{proxy, 0, kTempCopyStart, cancelFlag};
-    r = CopyImageToTemp(kTempCopyEnd, range, imageFile, trail.tempImage);
+    ProgressRange range{proxy, 0, progressmarks::kTempCopyStart, cancelFlag};
+    r = CopyImageToTemp(progressmarks::kTempCopyEnd, range, imageFile, trail.tempImage);
     Trace("CopyImageToTemp", trail.tempImage, r);
     if (IsFailure(r)) return r;
 
@@ -118,7 +114,7 @@ uint32_t cBrisoltDiskMgrImpl::RunStages(const cStringObj& imageFile, const cStri
     }
 
     if (proxy) {
-        proxy->OnProgress(kProgressDone);
+        proxy->OnProgress(progressmarks::kDone);
         HoldFullBar();
     }
     if (Hooks().HookDeleteFile) Hooks().HookDeleteFile(trail.tempImage, 0);

@@ -1,12 +1,9 @@
 #include "common/PathJoin.h"
 #include "platform/FileOps.h"
 #include "writer/hooks/Hooks.h"
+#include "writer/job/ProgressMarks.h"
 #include "writer/job/ResultCodes.h"
 #include "writer/job/cBrisoltDiskMgrImpl.h"
-
-namespace {
-constexpr int32_t kProgressRenamed = 97;
-}
 
 uint32_t cBrisoltDiskMgrImpl::RenameLiveMarker(const cStringObj& rootPath,
                                                iBrisoltDiskMgr::UIProxy* proxy,
@@ -23,7 +20,7 @@ uint32_t cBrisoltDiskMgrImpl::RenameLiveMarker(const cStringObj& rootPath,
         r = move(from, to, kHookReplace);
     if (!IsFailure(r)) {
         if (isNew) createdItems.emplace_back(to, actCopyFromProduct);
-        if (proxy) proxy->OnProgress(kProgressRenamed);
+        if (proxy) proxy->OnProgress(progressmarks::kLiveMarkerRenamed);
     }
     return r;
 }
