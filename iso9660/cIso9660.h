@@ -100,6 +100,7 @@ struct IsoImage {
     uint32_t PrimarySector = 0;
     uint32_t JolietSector = 0;
     uint32_t ImageSectors = 0;  // file length / 2048 when opened
+    bool Locked = false;        // opened for writing, holding the file's lock
     uint32_t BootCatalogSector = 0;
     IsoNode* BootNode = nullptr;   // a tree node, or a detached node (null name) owned here
     uint32_t DataStartSector = 0;  // first sector of file data in the image being written
@@ -155,6 +156,11 @@ public:
     static constexpr uint32_t OpenReadOnly = 4;        // open for reading only (list, extract)
     // The file is a scratch copy, deleted once read: its rewrite is not flushed to disk.
     static constexpr uint32_t ScratchImage = 8;
+    // The old bytes past a shrunk image's end are cut off by a process of their own once
+    // the rewrite is down, so that WriteImage does not wait while the file system frees
+    // them (a dropped gigabyte can take it a good part of a second). Until the cut the
+    // file keeps its old length and its lock: every opening for writing waits for it.
+    static constexpr uint32_t ReleaseTailLater = 16;
 
     // Result codes of extraction, removal and writing.
     static constexpr int kDone = 0;

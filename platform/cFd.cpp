@@ -1,6 +1,7 @@
 #include "platform/cFd.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,6 +106,18 @@ bool Truncate(const cFd& fd, uint64_t size, uint32_t& error) {
 bool Flush(const cFd& fd, uint32_t& error) {
     error = ::fsync(fd.Get()) == 0 ? 0 : ErrnoToWin32(errno);
     return error == 0;
+}
+
+cFd ReopenForSyncWrites(const cFd& fd) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
+    return cFd(::open(self.c_str(), O_RDWR | O_DSYNC | O_CLOEXEC));
+}
+
+bool LockForWriting(const cFd& fd) {
+    int r = 0;
+    do r = ::flock(fd.Get(), LOCK_EX);
+    while (r != 0 && errno == EINTR);
+    return r == 0;
 }
 
 }  // namespace platform

@@ -46,5 +46,13 @@ bool FileSizeOf(const cFd& fd, uint64_t& size);
 bool Truncate(const cFd& fd, uint64_t size, uint32_t& error);
 // Flushes the file's data to its device.
 bool Flush(const cFd& fd, uint32_t& error);
+// A second descriptor of the same file whose writes each return only once their data
+// and what is needed to read it back are on the device (O_DSYNC): a flush of the few
+// ranges written, without flushing the rest of the file. Empty on failure.
+cFd ReopenForSyncWrites(const cFd& fd);
+// Takes the file's exclusive advisory lock (flock), waiting while another open file
+// holds it; it is held until every descriptor of this open file is closed, in every
+// process that shares it. False where the file system has no such locks.
+bool LockForWriting(const cFd& fd);
 
 }  // namespace platform

@@ -59,12 +59,18 @@ cat "$work/source.iso" >/dev/null   # every run starts with the source image cac
 # the copy is synced before the rebuild.
 place=$work
 settle=0
+# A rebuild that shrinks the image leaves the cut of its old tail to a process of its
+# own, which holds the image's lock until it is done; each run of either starts after
+# that, so that the freeing never overlaps a timed run.
+wait_for_cut() { if [ -e "$1" ]; then flock "$1" true; fi; }
 prepare_ours() {
+  wait_for_cut "$place/ours.iso"
   rm -f "$place/ours.iso"
   cp "$work/source.iso" "$place/ours.iso"
   if [ "$settle" = 1 ]; then sync; fi
 }
 prepare_xorriso() {
+  wait_for_cut "$place/ours.iso"
   rm -f "$place/xorriso.iso"
   if [ "$settle" = 1 ]; then sync; fi
 }
@@ -95,6 +101,7 @@ echo "peak memory: quovane-cli $(peak_mib "$cli" iso rebuild "$place/ours.iso" "
   "xorriso $(peak_mib xorriso -indev "stdio:$work/source.iso" -outdev "stdio:$place/xorriso.iso" \
     -joliet on -boot_image isolinux patch -rm_r /livecd /image.squashfs /brisolt -- \
     -map "$work/patched.cfg" /boot/grub/cfg/boot_from_hard.cfg -commit) MiB"
+wait_for_cut "$place/ours.iso"
 printf 'result sizes: ours %d KiB, xorriso %d KiB\n' \
   $(( $(stat -c %s "$place/ours.iso") >> 10 )) $(( $(stat -c %s "$place/xorriso.iso") >> 10 ))
 

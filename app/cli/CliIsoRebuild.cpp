@@ -28,7 +28,7 @@ struct sEdit {
 // Shows the rewrite's progress on one line of the error stream.
 class cProgressEngine : public cIso9660 {
 public:
-    cProgressEngine() : cIso9660(PatchBootInfoTable | PadImageTail) {}
+    cProgressEngine() : cIso9660(PatchBootInfoTable | PadImageTail | ReleaseTailLater) {}
     int ReportProgress(int percent) override {
         std::fprintf(stderr, "\rrebuilding: %3d%%", percent);
         if (percent >= 100) std::fputc('\n', stderr);

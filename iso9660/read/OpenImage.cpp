@@ -44,6 +44,9 @@ IsoImage* cIso9660::OpenImage(const char* path) {
         (m_options & OpenReadOnly) ? platform::enOpenMode::kRead : platform::enOpenMode::kReadWrite;
     platform::cFd file = platform::OpenFile(path, mode, error);
     if (!file) return nullptr;
+    // A rewrite's tail may still be being cut off (ReleaseTailLater); the length is read
+    // once that is done, and no two rewrites of one file overlap.
+    const bool locked = mode == platform::enOpenMode::kReadWrite && platform::LockForWriting(file);
     uint64_t length = 0;
     if (!platform::FileSizeOf(file, length)) return nullptr;
     m_openFailure = enOpenFailure::kNotWholeSectors;
@@ -57,6 +60,7 @@ IsoImage* cIso9660::OpenImage(const char* path) {
     if (!image) return nullptr;
     image->File = std::move(file);
     image->ImageSectors = static_cast<uint32_t>(length / kSectorSize);
+    image->Locked = locked;
     m_image = image;
     try {
         image->Path = image->Names.Intern(path);

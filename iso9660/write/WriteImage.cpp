@@ -43,6 +43,7 @@ struct sRewritePlan {
     std::vector<std::byte> catalog;      // at the boot catalog sector
     bool patchInfoTable = false;         // the boot image's own sector into its table
     bool flush = true;                   // not for a scratch copy
+    bool cutLater = false;               // the old tail cut off in the background
 };
 
 // The record of the failure, and false, so that a check reads as one line.
@@ -130,6 +131,7 @@ bool Plan(IsoImage& image, uint32_t options, sRewritePlan& plan, enWriteFailure&
     plan.joliet = (image.Flags & IsoImage::hasJoliet) != 0;
     plan.boot = (image.Flags & IsoImage::hasBootRecord) != 0 && image.BootNode;
     plan.flush = (options & cIso9660::ScratchImage) == 0;
+    plan.cutLater = (options & cIso9660::ReleaseTailLater) && image.Locked;
     if (plan.boot && !ReadBootSource(image, plan.bootSource))
         return Refuse(failure, enWriteFailure::kDataOutsideImage);
 
@@ -213,8 +215,13 @@ void ReleaseDroppedTail(const platform::cFd& file, const sRewritePlan& plan, uin
 // Carries out a plan that holds; a failure from here on leaves the image unusable.
 bool Write(IsoImage& image, const sRewritePlan& plan, const std::function<void(int)>& progress,
            uint64_t& movedSectors) {
-    const platform::cFd& file = image.File;
-    ReleaseDroppedTail(file, plan, image.ImageSectors);
+    // A tail cut off later is left as it is, unwritten pages and all; the rewrite's own
+    // writes then go down one by one, since a closing flush would write that tail too.
+    platform::cFd syncWrites;
+    const bool cutLater = plan.cutLater && plan.newSize < image.ImageSectors &&
+                          (!plan.flush || (syncWrites = platform::ReopenForSyncWrites(image.File)));
+    const platform::cFd& file = syncWrites ? syncWrites : image.File;
+    if (!cutLater) ReleaseDroppedTail(file, plan, image.ImageSectors);
     if (!MoveFileData(file, plan.data, progress, movedSectors)) return false;
     if (plan.newSize > plan.data.endSector) {
         const std::vector<std::byte> zeros(
@@ -241,9 +248,17 @@ bool Write(IsoImage& image, const sRewritePlan& plan, const std::function<void(i
     // device reports late (a full disk on some file systems, I/O errors) surface at the
     // flush; an image is only reported written once its data is down.
     uint32_t error = 0;
-    if (!platform::Truncate(file, SectorOffset(plan.newSize), error) ||
-        (plan.flush && !platform::Flush(file, error)))
+    const uint64_t newLength = SectorOffset(plan.newSize);
+    if (cutLater) {
+        // The image is whole and down; nothing reads what lies past its end. The cut
+        // goes through the descriptor that holds the file's lock, which it keeps.
+        if (!platform::TruncateInBackground(image.File, newLength) &&
+            !platform::Truncate(image.File, newLength, error))
+            return false;
+    } else if (!platform::Truncate(file, newLength, error) ||
+               (plan.flush && !platform::Flush(file, error))) {
         return false;
+    }
     if (progress) progress(100);
     return true;
 }

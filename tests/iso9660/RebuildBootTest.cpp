@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -171,6 +172,47 @@ TEST(RebuildImage, EditedImagePassesReadersAndRewritesWithoutMoves) {
         EXPECT_GT(engine.seen.size(), 3u);
     }
     EXPECT_EQ(ReadFile(image), bytes);
+}
+
+// With ReleaseTailLater the old tail is cut off by a process of its own after the
+// rewrite returns. The image is whole at once; an opening for writing waits for the cut
+// and then finds the new length, so a second rewrite never races the first one's cut.
+TEST(RebuildImage, TailCutLaterByAProcessOfItsOwn) {
+    if (!HaveImageTools()) GTEST_SKIP() << "needs xorriso and the isolinux files";
+    cScratchDir dir;
+    const std::string image = MakeRescueImage(dir, false);
+    ASSERT_FALSE(image.empty());
+    FileMap reference = ExtractReference(image, dir);
+    for (const char* gone : {"livecd", "image.squashfs", "brisolt/help/index.html",
+                             "boot/isolinux/isolinux.bin", "boot/isolinux/boot.cat"})
+        reference.erase(gone);
+    const std::string patched = dir / "patched.cfg";
+    WriteFile(patched, "title usb\nroot (hd1)\nkernel /x\n");
+    reference["boot/grub/cfg/boot_from_hard.cfg"] = patched;
+    // Bytes past the volume's end as well, 64 MiB: a tail that takes the cut a while.
+    {
+        std::ofstream out(image, std::ios::binary | std::ios::app);
+        out << PatternBytes(size_t{64} << 20, 9);
+    }
+
+    {
+        cIso9660 engine(kBothOptions | cIso9660::ReleaseTailLater);
+        ASSERT_NE(engine.OpenImage(image.c_str()), nullptr);
+        EditLikeTheDiskWriter(engine, patched);
+        ASSERT_EQ(engine.WriteImage(), 0);
+    }
+    uint64_t lengthSeen = 0;
+    {
+        cIso9660 next(kBothOptions);
+        ASSERT_NE(next.OpenImage(image.c_str()), nullptr);
+        lengthSeen = uint64_t{next.Image()->ImageSectors} * 2048;
+    }
+    const std::string bytes = ReadFile(image);
+    const uint64_t imageBytes = uint64_t{Le32At(bytes, 16 * 2048 + 80)} * 2048;
+    EXPECT_EQ(lengthSeen, imageBytes);
+    EXPECT_EQ(fs::file_size(image), imageBytes);
+    EXPECT_LT(imageBytes, uint64_t{1} << 20);
+    EXPECT_EQ(CheckWithReaders(image, reference, dir, true), "");
 }
 
 TEST(RebuildImage, GrowingDirectoriesMoveTheDataUp) {
