@@ -1,11 +1,18 @@
 #include "platform/ReleaseRange.h"
 
 #include <fcntl.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
+#include <new>
 
 namespace platform {
 
@@ -13,6 +20,39 @@ bool ReleaseRange(const cFd& fd, uint64_t offset, uint64_t length) {
     if (length == 0) return true;
     return ::fallocate(fd.Get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
                        static_cast<off_t>(offset), static_cast<off_t>(length)) == 0;
+}
+
+std::vector<std::pair<uint64_t, uint64_t>> DelayedAllocations(const cFd& fd, uint64_t from,
+                                                              uint64_t to) {
+    std::vector<std::pair<uint64_t, uint64_t>> ranges;
+    constexpr unsigned kBatch = 64;
+    alignas(fiemap) std::array<std::byte, sizeof(fiemap) + kBatch * sizeof(fiemap_extent)> buffer;
+    uint64_t next = from;
+    while (next < to) {
+        auto* query = new (buffer.data()) fiemap{};
+        query->fm_start = next;
+        query->fm_length = to - next;
+        query->fm_extent_count = kBatch;  // no FIEMAP_FLAG_SYNC: that would write it all
+        if (::ioctl(fd.Get(), FS_IOC_FIEMAP, query) != 0) break;
+        const uint64_t asked = next;
+        for (unsigned i = 0; i < query->fm_mapped_extents; ++i) {
+            const fiemap_extent& extent = query->fm_extents[i];
+            const uint64_t logical = extent.fe_logical;
+            const uint64_t extentEnd = logical + extent.fe_length;
+            const uint64_t start = std::max(logical, from);
+            const uint64_t end = std::min(extentEnd, to);
+            if ((extent.fe_flags & FIEMAP_EXTENT_DELALLOC) && end > start) {
+                if (!ranges.empty() && ranges.back().first + ranges.back().second == start)
+                    ranges.back().second += end - start;
+                else
+                    ranges.emplace_back(start, end - start);
+            }
+            next = std::max(next, extentEnd);
+            if (extent.fe_flags & FIEMAP_EXTENT_LAST) return ranges;
+        }
+        if (next == asked) break;  // nothing more mapped before to
+    }
+    return ranges;
 }
 
 bool TruncateInBackground(const cFd& fd, uint64_t length) {

@@ -1,10 +1,12 @@
 #include "iso9660/write/PlaceFileData.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 
 #include "iso9660/format/Sector.h"
 #include "platform/FileStatus.h"
+#include "platform/LargeMemory.h"
 
 namespace iso9660 {
 
@@ -62,7 +64,7 @@ bool DiskFileUnchanged(const IsoNode& node) {
            status.size >= node.Size;
 }
 
-bool MoveUnit(const platform::cFd& file, const sDataUnit& unit, std::vector<std::byte>& buffer,
+bool MoveUnit(const platform::cFd& file, const sDataUnit& unit, std::span<std::byte> buffer,
               cProgress& progress) {
     if (unit.newStart == unit.oldStart) {
         progress.Count(unit.count);
@@ -85,7 +87,7 @@ bool MoveUnit(const platform::cFd& file, const sDataUnit& unit, std::vector<std:
     return true;
 }
 
-bool CopyFromDisk(const platform::cFd& file, const sDataUnit& unit, std::vector<std::byte>& buffer,
+bool CopyFromDisk(const platform::cFd& file, const sDataUnit& unit, std::span<std::byte> buffer,
                   cProgress& progress) {
     uint32_t error = 0;
     const platform::cFd source = platform::OpenFile(unit.sourcePath ? unit.sourcePath : "",
@@ -207,7 +209,11 @@ bool MoveFileData(const platform::cFd& file, const sDataPlan& plan,
     movedSectors = 0;
     try {
         cProgress report(progress, plan.endSector);
-        std::vector<std::byte> buffer(size_t{kChunkSectors} * kSectorSize);
+        // Mapped rather than allocated and zeroed: a few huge pages instead of a page
+        // fault per 4 KiB, which on a virtual machine costs more than the moves.
+        const platform::cLargeBuffer chunkMemory(size_t{kChunkSectors} * kSectorSize);
+        const std::span<std::byte> buffer = chunkMemory.Bytes();
+        if (buffer.empty()) return false;
         auto move = [&](const sDataUnit& unit) {
             if (unit.newStart != unit.oldStart) movedSectors += unit.count;
             return MoveUnit(file, unit, buffer, report);

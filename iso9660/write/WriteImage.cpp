@@ -212,16 +212,67 @@ void ReleaseDroppedTail(const platform::cFd& file, const sRewritePlan& plan, uin
     release(oldSize);
 }
 
+// How the old bytes past the new end go, when they are cut off by a process of their
+// own once the image is down (ReleaseTailLater). A closing flush must not write them. A
+// tail already on the disk is clean and the flush passes it by. One still waiting in
+// unwritten pages (a copy just made) is either dropped before the flush, some tens of
+// milliseconds a gigabyte, or left to the cut while the rewrite's own writes go down
+// one by one in place of the flush, which costs on every byte written: whichever is
+// the smaller of the two decides.
+struct sTailPlan {
+    bool cutLater = false;
+    platform::cFd syncWrites;  // when open, every write of the rewrite goes through it
+};
+
+uint64_t DataBytesWritten(const sDataPlan& data) {
+    uint64_t sectors = data.hasBoot ? data.bootUnit.count : 0;
+    for (const sDataUnit& unit : data.imageUnits)
+        if (unit.newStart != unit.oldStart) sectors += unit.count;
+    for (const sDataUnit& unit : data.diskUnits) sectors += unit.count;
+    return SectorOffset(sectors);
+}
+
+sTailPlan PlanTail(const IsoImage& image, const sRewritePlan& plan) {
+    sTailPlan tail;
+    tail.cutLater = plan.cutLater && plan.newSize < image.ImageSectors;
+    if (!tail.cutLater || !plan.flush) return tail;
+    uint64_t unwritten = 0;
+    for (const auto& [offset, length] : platform::DelayedAllocations(
+             image.File, SectorOffset(plan.newSize), SectorOffset(image.ImageSectors)))
+        unwritten += length;
+    if (unwritten > DataBytesWritten(plan.data))
+        tail.syncWrites = platform::ReopenForSyncWrites(image.File);
+    return tail;
+}
+
+// The image is whole; the new length also cuts off what lay beyond the end of the old
+// image. Errors the device reports late (a full disk on some file systems, I/O errors)
+// surface at the flush; an image is only reported written once its data is down.
+bool Finish(const IsoImage& image, const sRewritePlan& plan, const sTailPlan& tail) {
+    const platform::cFd& file = image.File;
+    const uint64_t newLength = SectorOffset(plan.newSize);
+    uint32_t error = 0;
+    if (!tail.cutLater)
+        return platform::Truncate(file, newLength, error) &&
+               (!plan.flush || platform::Flush(file, error));
+    if (plan.flush && !tail.syncWrites) {
+        // Nothing reads past the end any more: unwritten pages there go unwritten.
+        for (const auto& [offset, length] :
+             platform::DelayedAllocations(file, newLength, SectorOffset(image.ImageSectors)))
+            platform::ReleaseRange(file, offset, length);
+        if (!platform::Flush(file, error)) return false;
+    }
+    // The cut goes through the descriptor that holds the file's lock, which it keeps.
+    return platform::TruncateInBackground(file, newLength) ||
+           platform::Truncate(file, newLength, error);
+}
+
 // Carries out a plan that holds; a failure from here on leaves the image unusable.
 bool Write(IsoImage& image, const sRewritePlan& plan, const std::function<void(int)>& progress,
            uint64_t& movedSectors) {
-    // A tail cut off later is left as it is, unwritten pages and all; the rewrite's own
-    // writes then go down one by one, since a closing flush would write that tail too.
-    platform::cFd syncWrites;
-    const bool cutLater = plan.cutLater && plan.newSize < image.ImageSectors &&
-                          (!plan.flush || (syncWrites = platform::ReopenForSyncWrites(image.File)));
-    const platform::cFd& file = syncWrites ? syncWrites : image.File;
-    if (!cutLater) ReleaseDroppedTail(file, plan, image.ImageSectors);
+    const sTailPlan tail = PlanTail(image, plan);
+    const platform::cFd& file = tail.syncWrites ? tail.syncWrites : image.File;
+    if (!tail.cutLater) ReleaseDroppedTail(file, plan, image.ImageSectors);
     if (!MoveFileData(file, plan.data, progress, movedSectors)) return false;
     if (plan.newSize > plan.data.endSector) {
         const std::vector<std::byte> zeros(
@@ -244,21 +295,7 @@ bool Write(IsoImage& image, const sRewritePlan& plan, const std::function<void(i
                 return false;
         }
     }
-    // The new length also cuts off what lay beyond the end of the old image. Errors the
-    // device reports late (a full disk on some file systems, I/O errors) surface at the
-    // flush; an image is only reported written once its data is down.
-    uint32_t error = 0;
-    const uint64_t newLength = SectorOffset(plan.newSize);
-    if (cutLater) {
-        // The image is whole and down; nothing reads what lies past its end. The cut
-        // goes through the descriptor that holds the file's lock, which it keeps.
-        if (!platform::TruncateInBackground(image.File, newLength) &&
-            !platform::Truncate(image.File, newLength, error))
-            return false;
-    } else if (!platform::Truncate(file, newLength, error) ||
-               (plan.flush && !platform::Flush(file, error))) {
-        return false;
-    }
+    if (!Finish(image, plan, tail)) return false;
     if (progress) progress(100);
     return true;
 }
