@@ -9,7 +9,10 @@
 # The two run in turn (RUNS times each, default 5, after a warm-up run each); the copy
 # they start from is made before each run and not timed. Prints the medians, their
 # ratio and the peak memory of each. Everything lives in scratch folders that are
-# deleted at the end.
+# deleted at the end. Ours is timed until the command returns with the image whole and
+# flushed; the cut of the dropped gigabyte that follows in a process of its own is not
+# timed, but every run of either waits for it to end, so it never overlaps one.
+# xorriso leaves the 1 GiB source in place and frees nothing.
 #
 # usage: scripts/bench-iso-rebuild.sh [PATH-TO-quovane-cli]
 #        (default: build/release/product/quovane-cli, built when missing)
