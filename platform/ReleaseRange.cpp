@@ -29,7 +29,8 @@ std::vector<std::pair<uint64_t, uint64_t>> DelayedAllocations(const cFd& fd, uin
     alignas(fiemap) std::array<std::byte, sizeof(fiemap) + kBatch * sizeof(fiemap_extent)> buffer;
     uint64_t next = from;
     while (next < to) {
-        auto* query = new (buffer.data()) fiemap{};
+        std::fill(buffer.begin(), buffer.end(), std::byte{0});
+        auto* query = new (buffer.data()) fiemap;
         query->fm_start = next;
         query->fm_length = to - next;
         query->fm_extent_count = kBatch;  // no FIEMAP_FLAG_SYNC: that would write it all
