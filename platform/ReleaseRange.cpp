@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstdlib>
+#include <ctime>
 #include <new>
 
 namespace platform {
@@ -56,7 +58,25 @@ std::vector<std::pair<uint64_t, uint64_t>> DelayedAllocations(const cFd& fd, uin
     return ranges;
 }
 
+namespace {
+
+// How long the cutting process waits before it cuts: always at once, except in builds
+// with tests, which hold it back to see who waits for it.
+timespec CutDelay() {
+    timespec delay{};
+#ifdef QUOVANE_TEST_SEAMS
+    if (const char* ms = std::getenv("QUOVANE_CUT_DELAY_MS")) {
+        const long value = std::strtol(ms, nullptr, 10);
+        if (value > 0) delay = {value / 1000, value % 1000 * 1000000};
+    }
+#endif
+    return delay;
+}
+
+}  // namespace
+
 bool TruncateInBackground(const cFd& fd, uint64_t length) {
+    const timespec delay = CutDelay();
     // Two generations, so that the cutting process is nobody's child to wait for. Both
     // run only system calls after the fork: the caller may have threads.
     const pid_t middle = ::_Fork();
@@ -68,6 +88,7 @@ bool TruncateInBackground(const cFd& fd, uint64_t length) {
         const unsigned keep = static_cast<unsigned>(fd.Get());
         if (keep > 0) ::close_range(0, keep - 1, 0);
         ::close_range(keep + 1, UINT_MAX, 0);
+        if (delay.tv_sec != 0 || delay.tv_nsec != 0) ::nanosleep(&delay, nullptr);
         while (::ftruncate(fd.Get(), static_cast<off_t>(length)) != 0 && errno == EINTR) {
         }
         ::_exit(0);

@@ -196,10 +196,15 @@ TEST(RebuildImage, TailCutLaterByAProcessOfItsOwn) {
     }
 
     {
+        // The cut held back a while (a test build's seam), so that the opening below
+        // comes before it for certain: it must wait for the cut, not read the old length.
+        setenv("QUOVANE_CUT_DELAY_MS", "300", 1);
         cIso9660 engine(kBothOptions | cIso9660::ReleaseTailLater);
         ASSERT_NE(engine.OpenImage(image.c_str()), nullptr);
         EditLikeTheDiskWriter(engine, patched);
-        ASSERT_EQ(engine.WriteImage(), 0);
+        const int written = engine.WriteImage();
+        unsetenv("QUOVANE_CUT_DELAY_MS");
+        ASSERT_EQ(written, 0);
     }
     uint64_t lengthSeen = 0;
     {
