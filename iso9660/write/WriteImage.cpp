@@ -215,10 +215,13 @@ void ReleaseDroppedTail(const platform::cFd& file, const sRewritePlan& plan, uin
 // How the old bytes past the new end go, when they are cut off by a process of their
 // own once the image is down (ReleaseTailLater). A closing flush must not write them. A
 // tail already on the disk is clean and the flush passes it by. One still waiting in
-// unwritten pages (a copy just made) is either dropped before the flush, some tens of
-// milliseconds a gigabyte, or left to the cut while the rewrite's own writes go down
-// one by one in place of the flush, which costs on every byte written: whichever is
-// the smaller of the two decides.
+// unwritten pages (a copy just made) is either dropped before the flush, or left to the
+// cut while the rewrite's own writes go down one by one in place of the flush. Dropping
+// a gigabyte took 60 ms where writing one synchronously took 0.2 to 0.4 s longer than
+// writing it and flushing once; so the tail is left to the cut only when it is several
+// times larger than what the rewrite writes.
+constexpr uint64_t kSyncWritesWhenTailExceeds = 4;  // times the bytes written
+
 struct sTailPlan {
     bool cutLater = false;
     platform::cFd syncWrites;  // when open, every write of the rewrite goes through it
@@ -240,7 +243,7 @@ sTailPlan PlanTail(const IsoImage& image, const sRewritePlan& plan) {
     for (const auto& [offset, length] : platform::DelayedAllocations(
              image.File, SectorOffset(plan.newSize), SectorOffset(image.ImageSectors)))
         unwritten += length;
-    if (unwritten > DataBytesWritten(plan.data))
+    if (unwritten / kSyncWritesWhenTailExceeds > DataBytesWritten(plan.data))
         tail.syncWrites = platform::ReopenForSyncWrites(image.File);
     return tail;
 }
