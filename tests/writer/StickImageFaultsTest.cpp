@@ -186,6 +186,10 @@ TEST_F(StickImageFaults, NothingOfTheJobStaysBehind) {
          .result = kResultCancelled,
          .tool = "mformat",
          .fault = enToolFault::kStopWhile},
+        {.what = "stop while mcopy runs",
+         .result = kResultCancelled,
+         .tool = "mcopy",
+         .fault = enToolFault::kStopWhile},
         {.what = "stop while the installer runs",
          .result = kResultCancelled,
          .tool = "syslinux",
@@ -256,11 +260,15 @@ TEST_F(StickImageFaults, NothingOfTheJobStaysBehind) {
             cStickImageJob::RemoveStagingFolder(staging);
             EXPECT_TRUE(fs::is_empty(tmp)) << what;
             SetWritable(out, true);
-            // The fault hit the layout where it was meant to.
+            // The fault hit the layout where it was meant to; after a stop no further
+            // tool starts.
             if (!c.tool.empty()) {
                 EXPECT_NE(std::find(g_toolFault.ran.begin(), g_toolFault.ran.end(), c.tool),
                           g_toolFault.ran.end())
                     << what;
+            }
+            if (c.fault == enToolFault::kStopWhile) {
+                EXPECT_EQ(g_toolFault.ran.back(), c.tool) << what;
             }
         }
     }

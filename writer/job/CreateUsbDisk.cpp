@@ -23,6 +23,7 @@ uint32_t cBrisoltDiskMgrImpl::CreateUsbDisk(const cStringObj& imageFile,
                                             uint8_t* cancelFlag) {
     sJobTrail trail;
     m_stick = sJobStick{};
+    m_stopFlag = cancelFlag;
     // Every write of the job, its roll-back's included, lands beneath the stick's root
     // (opened once the drive is prepared) or in the temporary directory, or fails.
     const platform::cWriteConfinement confined(trail.stick);
@@ -36,6 +37,7 @@ uint32_t cBrisoltDiskMgrImpl::CreateUsbDisk(const cStringObj& imageFile,
         Trace("CreateUsbDisk: a stage threw");
         r = kResultGeneral;
     }
+    m_stopFlag = nullptr;
     if (!IsFailure(r)) return kResultOk;
     Trace("CreateUsbDisk failed", r);
     TakeBack(targetRoot, diskNumber, trail);

@@ -151,6 +151,10 @@ protected:
     };
     sJobStick m_stick;
 
+    // The running job's stop byte (null when it has none, and between jobs): a stage that
+    // runs several tools in turn asks it between them.
+    uint8_t* m_stopFlag = nullptr;
+
 private:
     // What a job has done that a failure takes back.
     struct sJobTrail {

@@ -14,6 +14,7 @@
 #include "writer/hooks/Hooks.h"
 #include "writer/job/MapWin32Error.h"
 #include "writer/job/ResultCodes.h"
+#include "writer/job/StopFlag.h"
 #include "writer/job/Trace.h"
 
 namespace fs = std::filesystem;
@@ -252,6 +253,8 @@ uint32_t cStickImageJob::LayOutDisk(const std::string& folder, uint64_t diskByte
                             "-h", std::to_string(kHeads), "-s", std::to_string(kSectorsPerTrack),
                             "-H", std::to_string(kPartitionStart / kSector), "::"});
     if (IsFailure(r)) return r;
+    // A stop asked for while a tool ran ends the layout before the next one starts.
+    if (StopRequested(m_stopFlag)) return kResultCancelled;
 
     cVector<cStringObj> copy{"-s", "-D", "o", "-i", partition};
     std::error_code listed;
@@ -262,6 +265,7 @@ uint32_t cStickImageJob::LayOutDisk(const std::string& folder, uint64_t diskByte
     if (copy.size() > 6) {
         r = RunTool("mcopy", copy);
         if (IsFailure(r)) return r;
+        if (StopRequested(m_stopFlag)) return kResultCancelled;
     }
 
     r = RunTool("syslinux", {"--install", "--offset", std::to_string(kPartitionStart), m_partial});
