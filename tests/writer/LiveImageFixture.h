@@ -3,6 +3,7 @@
 // write: the live marker, a big file system image, help pages, the boot configuration
 // the job patches, and an isolinux El Torito boot image.
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -58,9 +59,16 @@ inline bool MakeLiveImage(const std::string& work, const std::string& path,
     fs::copy_file(kLdlinux, src + "/boot/isolinux/ldlinux.c32",
                   fs::copy_options::overwrite_existing);
     WriteText(src + "/boot/isolinux/isolinux.cfg", "SERIAL 0 115200\nPROMPT 0\n");
-    return Run({"xorriso", "-as", "mkisofs", "-quiet", "-J", "-joliet-long", "-V", "RESCUE", "-b",
-                "boot/isolinux/isolinux.bin", "-c", "boot/isolinux/boot.cat", "-no-emul-boot",
-                "-boot-load-size", "4", "-boot-info-table", "-o", path, src});
+    // What xorriso said goes to the test's log when it fails (seen once under load).
+    std::string said;
+    const int code = toolprocess::Capture(
+        {"xorriso", "-as", "mkisofs", "-quiet", "-J", "-joliet-long", "-V", "RESCUE", "-b",
+         "boot/isolinux/isolinux.bin", "-c", "boot/isolinux/boot.cat", "-no-emul-boot",
+         "-boot-load-size", "4", "-boot-info-table", "-o", path, src},
+        said, true);
+    if (code != 0)
+        std::cerr << "xorriso making " << path << " ended with " << code << ":\n" << said;
+    return code == 0;
 }
 
 // The image's file paths by the Joliet tree ("/livecd", "/boot/grub/cfg/..."), one a
