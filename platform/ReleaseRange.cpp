@@ -15,6 +15,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <new>
+#include <string>
+
+#include "platform/SystemPaths.h"
 
 namespace platform {
 
@@ -65,10 +68,8 @@ namespace {
 timespec CutDelay() {
     timespec delay{};
 #ifdef QUOVANE_TEST_SEAMS
-    if (const char* ms = std::getenv("QUOVANE_CUT_DELAY_MS")) {
-        const long value = std::strtol(ms, nullptr, 10);
-        if (value > 0) delay = {value / 1000, value % 1000 * 1000000};
-    }
+    const long value = std::strtol(TestSetting("QUOVANE_CUT_DELAY_MS").c_str(), nullptr, 10);
+    if (value > 0) delay = {value / 1000, value % 1000 * 1000000};
 #endif
     return delay;
 }
