@@ -224,6 +224,10 @@ constexpr uint64_t kSyncWritesWhenTailExceeds = 4;  // times the bytes written
 
 struct sTailPlan {
     bool cutLater = false;
+    // The tail's unwritten parts; with a flush and no sync writes they are dropped
+    // before the flush. The rewrite writes nothing past the new end, so none is added
+    // meanwhile (writeback may give some blocks: dropping those is only slower).
+    std::vector<std::pair<uint64_t, uint64_t>> unwritten;
     platform::cFd syncWrites;  // when open, every write of the rewrite goes through it
 };
 
@@ -239,10 +243,10 @@ sTailPlan PlanTail(const IsoImage& image, const sRewritePlan& plan) {
     sTailPlan tail;
     tail.cutLater = plan.cutLater && plan.newSize < image.ImageSectors;
     if (!tail.cutLater || !plan.flush) return tail;
+    tail.unwritten = platform::DelayedAllocations(image.File, SectorOffset(plan.newSize),
+                                                  SectorOffset(image.ImageSectors));
     uint64_t unwritten = 0;
-    for (const auto& [offset, length] : platform::DelayedAllocations(
-             image.File, SectorOffset(plan.newSize), SectorOffset(image.ImageSectors)))
-        unwritten += length;
+    for (const auto& [offset, length] : tail.unwritten) unwritten += length;
     if (unwritten / kSyncWritesWhenTailExceeds > DataBytesWritten(plan.data))
         tail.syncWrites = platform::ReopenForSyncWrites(image.File);
     return tail;
@@ -260,8 +264,7 @@ bool Finish(const IsoImage& image, const sRewritePlan& plan, const sTailPlan& ta
                (!plan.flush || platform::Flush(file, error));
     if (plan.flush && !tail.syncWrites) {
         // Nothing reads past the end any more: unwritten pages there go unwritten.
-        for (const auto& [offset, length] :
-             platform::DelayedAllocations(file, newLength, SectorOffset(image.ImageSectors)))
+        for (const auto& [offset, length] : tail.unwritten)
             platform::ReleaseRange(file, offset, length);
         if (!platform::Flush(file, error)) return false;
     }
